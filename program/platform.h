@@ -1,0 +1,49 @@
+// Services of the desktop that the windows use: message boxes, the viewer for the user
+// guide, today's date, the printer and the optimiser library. The windows receive a
+// Platform; the program passes the Qt one (qtplatform.h), tests pass a stand-in that
+// answers message boxes from a script and records what was asked.
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class QPrinter;
+class QWidget;
+
+namespace kestor {
+
+// Signature of the optimiser's one export: result file name, bar table (5 slots),
+// index of the last bar, cut width, number of part lengths, length table, quantity table.
+using CalcFunction = int16_t (*)(const char*, const float*, int16_t, float, int16_t,
+                                 const float*, int16_t*);
+
+class Platform {
+ public:
+  enum class Buttons { Ok, OkCancel, YesNo };
+  enum class Answer { Ok, Cancel, Yes, No };
+
+  virtual ~Platform() = default;
+
+  // A modal message box titled "KESTOR" with the given text and buttons; returns the
+  // button pressed (closing the box counts as Cancel or No).
+  virtual Answer message(QWidget* parent, const QString& text, Buttons buttons) = 0;
+
+  // Starts the desktop's viewer for a file without waiting for it; false when no viewer
+  // could be started.
+  virtual bool openViewer(const QString& path) = 0;
+
+  // Today's date.
+  virtual QDate today() = 0;
+
+  // The printer for the calculation report, or nullptr when none is available.
+  virtual std::unique_ptr<QPrinter> printer() = 0;
+
+  // The optimiser's _calc, loaded at the first call; nullptr with a reason in error when
+  // the library or its entry point cannot be found.
+  virtual CalcFunction calc(QString* error) = 0;
+};
+
+}  // namespace kestor
