@@ -80,7 +80,6 @@ Finput::Finput(Platform& platform, QWidget* parent) : QWidget(parent), platform_
   printt_ = std::make_unique<Printt>(*this);
   printt_->show();
   show();
-  raise();
   activateWindow();
   length_->setFocus();
 }
