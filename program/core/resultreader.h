@@ -11,6 +11,9 @@
 
 namespace kestor {
 
+// The result file that the optimiser writes for the program, in the working directory.
+inline constexpr const char* kResultFileName = "tmp.out";
+
 struct ResultFile {
   enum class Error {
     None,
