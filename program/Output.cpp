@@ -4,8 +4,8 @@
 #include "numtext.h"
 #include "resultreader.h"
 #include "twips.h"
+#include "winfont.h"
 
-#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -44,16 +44,11 @@ Output::Output(const ModuleState& state, QWidget* parent) : QWidget(parent), sta
   setWindowFlag(Qt::Window);
   setObjectName(QStringLiteral("Output"));
   setWindowTitle(QStringLiteral("OUTPUT"));
-  const QRect frame = TwipsRect(this, 930, 1230, 7065, 5475);
-  move(frame.topLeft());
-  resize(frame.size());
+  setFont(WindowFont());
+  setGeometry(TwipsRect(this, 930, 1230, 7065, 5475));
 
-  // The count boxes and their labels use the desktop's sans-serif font at 9.75 points.
-  QFont countFont = font();
-  countFont.setPointSizeF(9.75);
-  countFont.setBold(true);
-  QFont labelFont = countFont;
-  labelFont.setBold(false);
+  const QFont countFont = SansFont(9.75, true);
+  const QFont labelFont = SansFont(9.75);
 
   list_ = new QListWidget(this);
   list_->setObjectName(QStringLiteral("List"));
