@@ -21,7 +21,7 @@
 namespace kestor {
 namespace {
 
-constexpr int kCapacity = 100;      // part lengths the table and the optimiser can take
+constexpr int kCapacity = 100;          // part lengths the table and the optimiser can take
 constexpr double kMaxQuantity = 32767;  // quantities are 16-bit signed
 
 const char kLengthNotDecimal[] = "The length must be a decimal value.";
@@ -80,7 +80,6 @@ Finput::Finput(Platform& platform, QWidget* parent) : QWidget(parent), platform_
   printt_ = std::make_unique<Printt>(*this);
   printt_->show();
   show();
-  raise();
   activateWindow();
   length_->setFocus();
 }
@@ -163,11 +162,11 @@ void Finput::buildControls() {
   connect(readme_, &QPushButton::clicked, this, &Finput::onReadme);
   connect(cut_, &QPushButton::clicked, this, &Finput::onCut);
   connect(end_, &QPushButton::clicked, this, &Finput::close);
-  // A selection by keyboard changes the current row; a click on the line that is already
-  // current changes nothing, so the click is taken as well.
-  connect(list_, &QListWidget::currentRowChanged, this, &Finput::onSelect);
-  connect(list_, &QListWidget::itemClicked, this,
-          [this](QListWidgetItem* item) { onSelect(list_->row(item)); });
+  // A line chosen by mouse or keyboard changes the selection; a click on the line that is
+  // already selected changes nothing, so the click is taken as well. Tabbing into the list
+  // only moves its cursor and selects nothing.
+  connect(list_, &QListWidget::itemSelectionChanged, this, [this] { onSelect(SelectedRow()); });
+  connect(list_, &QListWidget::itemClicked, this, [this] { onSelect(SelectedRow()); });
 }
 
 void Finput::setEntryTexts(const QString& length, const QString& qty) {
