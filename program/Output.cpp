@@ -1,0 +1,137 @@
+#include "Output.h"
+
+#include "modulestate.h"
+#include "numtext.h"
+#include "resultreader.h"
+#include "twips.h"
+#include "winfont.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace kestor {
+namespace {
+
+// Message texts for a result file that cannot be shown.
+const char* const kCannotOpen = "UNABLE TO OPEN FILE";
+const char* const kDamaged = "FILE DAMAGED";
+
+QString FromFile(const std::string& text) { return QString::fromLocal8Bit(text); }
+
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, int left,
+                  int top, int width, int height) {
+  auto* label = new QLabel(caption, parent);
+  label->setObjectName(name);
+  PlaceTwips(label, left, top, width, height);
+  return label;
+}
+
+QLineEdit* MakeLockedBox(QWidget* parent, const QString& name, int left, int top, int width,
+                         int height) {
+  auto* box = new QLineEdit(parent);
+  box->setObjectName(name);
+  // Locked: the text can be selected and copied, not changed.
+  box->setReadOnly(true);
+  PlaceTwips(box, left, top, width, height);
+  return box;
+}
+
+}  // namespace
+
+Output::Output(const ModuleState& state, QWidget* parent) : QWidget(parent), state_(state) {
+  // A window of its own even when it has a parent that owns it.
+  setWindowFlag(Qt::Window);
+  setObjectName(QStringLiteral("Output"));
+  setWindowTitle(QStringLiteral("OUTPUT"));
+  setFont(WindowFont());
+  setGeometry(TwipsRect(this, 930, 1230, 7065, 5475));
+
+  const QFont countFont = SansFont(9.75, true);
+  const QFont labelFont = SansFont(9.75);
+
+  list_ = new QListWidget(this);
+  list_->setObjectName(QStringLiteral("List"));
+  PlaceTwips(list_, 360, 360, 6375, 3600);
+
+  MakeLabel(this, QStringLiteral("LabelBars"), QStringLiteral("TOTAL  BARS OF GIVEN LENGTHS:"),
+            360, 4080, 2895, 255);
+
+  // Slot i of the bar lengths in ascending order: a 2 by 2 grid filled column by column,
+  // each count box with its label to its right.
+  static constexpr int kLeft[4] = {120, 120, 2160, 2160};
+  static constexpr int kTop[4] = {4440, 4920, 4440, 4920};
+  for (int i = 0; i < 4; ++i) {
+    totalBars_[i] = MakeLockedBox(this, QStringLiteral("TotalBars%1").arg(i), kLeft[i],
+                                  kTop[i], 735, 360);
+    totalBars_[i]->setFont(countFont);
+    label1_[i] = MakeLabel(this, QStringLiteral("Label1%1").arg(i), QString(), kLeft[i] + 840,
+                           kTop[i], 1095, 255);
+    label1_[i]->setFont(labelFont);
+  }
+
+  auto* labelLength = MakeLabel(this, QStringLiteral("LabelLength"),
+                                QStringLiteral("TOTAL  BAR  LENGTH"), 4440, 4080, 735, 615);
+  labelLength->setWordWrap(true);
+  totalLength_ = MakeLockedBox(this, QStringLiteral("TotalLength"), 5280, 4200, 1455, 375);
+  auto* labelWastage = MakeLabel(this, QStringLiteral("LabelWastage"),
+                                 QStringLiteral("TOTAL  WASTAGE"), 4440, 4920, 855, 495);
+  labelWastage->setWordWrap(true);
+  wastage_ = MakeLockedBox(this, QStringLiteral("Wastage"), 5520, 4920, 1215, 375);
+
+  // Tab order: the list, the first count, the two totals, then the other counts.
+  QWidget::setTabOrder(list_, totalBars_[0]);
+  QWidget::setTabOrder(totalBars_[0], totalLength_);
+  QWidget::setTabOrder(totalLength_, wastage_);
+  QWidget::setTabOrder(wastage_, totalBars_[1]);
+  QWidget::setTabOrder(totalBars_[1], totalBars_[2]);
+  QWidget::setTabOrder(totalBars_[2], totalBars_[3]);
+}
+
+bool Output::LoadResult() {
+  // The whole file is read before anything is shown, so a file that cannot be read
+  // leaves the last result in place.
+  const ResultFile result = ReadResultFile(kResultFileName, state_.BarCount);
+  if (!result.ok()) {
+    error_ = QString::fromLatin1(result.error == ResultFile::Error::CannotOpen ? kCannotOpen
+                                                                                : kDamaged);
+    return false;
+  }
+  error_.clear();
+
+  list_->clear();
+  for (const std::string& line : result.lines) list_->addItem(FromFile(line));
+  for (int i = 0; i < 4; ++i) {
+    if (i < static_cast<int>(result.bars.size())) {
+      const ResultFile::Bar& bar = result.bars[static_cast<size_t>(i)];
+      totalBars_[i]->setText(FromFile(DisplayForm(static_cast<double>(bar.count))));
+      label1_[i]->setText(QStringLiteral("of ") + FromFile(bar.length));
+    } else {
+      totalBars_[i]->clear();
+      label1_[i]->clear();
+    }
+  }
+  totalLength_->setText(FromFile(DisplayForm(result.totalLength)));
+  wastage_->setText(FromFile(DisplayForm(result.totalWaste)));
+  return true;
+}
+
+QStringList Output::listEntries() const {
+  QStringList entries;
+  for (int i = 0; i < list_->count(); ++i) entries << list_->item(i)->text();
+  return entries;
+}
+
+QString Output::totalBarsText(int i) const {
+  return i >= 0 && i < 4 ? totalBars_[i]->text() : QString();
+}
+
+QString Output::label1Text(int i) const {
+  return i >= 0 && i < 4 ? label1_[i]->text() : QString();
+}
+
+QString Output::totalLengthText() const { return totalLength_->text(); }
+
+QString Output::wastageText() const { return wastage_->text(); }
+
+}  // namespace kestor

@@ -1,0 +1,50 @@
+// The result window "OUTPUT": the cutting plan of the last calculation, as the pattern
+// lines of the result file, the bars used of each bar length and the two totals. It
+// keeps the last result between runs (closing it only hides it), since the calculation
+// report is written from its controls.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+
+namespace kestor {
+
+struct ModuleState;
+
+class Output : public QWidget {
+  Q_OBJECT
+
+ public:
+  // state supplies BarCount, the number of bar lines to read.
+  explicit Output(const ModuleState& state, QWidget* parent = nullptr);
+
+  // Fills the window from the result file in the working directory. True when the file
+  // was read completely; otherwise the window is left as it was and errorText() holds the
+  // message for the user ("UNABLE TO OPEN FILE" or "FILE DAMAGED"). Shows no message
+  // itself: the caller does.
+  bool LoadResult();
+  QString errorText() const { return error_; }
+
+  // What the calculation report reads back.
+  QStringList listEntries() const;
+  QString totalBarsText(int i) const;
+  QString label1Text(int i) const;
+  QString totalLengthText() const;
+  QString wastageText() const;
+
+ private:
+  const ModuleState& state_;
+  QListWidget* list_ = nullptr;
+  QLineEdit* totalBars_[4] = {};
+  QLabel* label1_[4] = {};
+  QLineEdit* totalLength_ = nullptr;
+  QLineEdit* wastage_ = nullptr;
+  QString error_;
+};
+
+}  // namespace kestor

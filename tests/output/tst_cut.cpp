@@ -1,0 +1,348 @@
+// CUT through the main window's button, with a recording stand-in for the optimiser:
+// the bar table and the other arguments handed over, the checks with their messages and
+// focus, the caption while the optimiser runs, and what a run that cannot complete
+// leaves behind.
+#include "Finput.h"
+#include "Output.h"
+#include "Printt.h"
+#include "fakeplatform.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdio>
+#include <memory>
+
+using kestor::Finput;
+using kestor::Output;
+using kestor::testing::FakePlatform;
+
+namespace {
+
+// What the stand-in saw at its last call, and what it writes.
+struct Recorder {
+  enum class Writes { Plan, Nothing, Damaged };
+
+  int calls = 0;
+  QByteArray fileName;
+  float barLen[5] = {};
+  int lastBar = -99;
+  float cutWidth = -99;
+  int n = -99;
+  const float* partLen = nullptr;
+  const int16_t* partQty = nullptr;
+  bool resultExisted = false;
+  QString caption;
+  QFont font;
+
+  Writes writes = Writes::Plan;
+  QPushButton* cut = nullptr;  // the button whose caption is recorded
+};
+
+Recorder rec;
+
+// A plan of one pattern per bar length, so every bar line has a count of its own.
+int16_t RecordingCalc(const char* file, const float* bars, int16_t lastBar, float cutWidth,
+                      int16_t n, const float* partLen, int16_t* partQty) {
+  ++rec.calls;
+  rec.fileName = file;
+  for (int i = 0; i < 5; ++i) rec.barLen[i] = bars[i];
+  rec.lastBar = lastBar;
+  rec.cutWidth = cutWidth;
+  rec.n = n;
+  rec.partLen = partLen;
+  rec.partQty = partQty;
+  rec.resultExisted = QFile::exists(QString::fromLocal8Bit(file));
+  if (rec.cut) {
+    rec.caption = rec.cut->text();
+    rec.font = rec.cut->font();
+  }
+  partQty[0] = n;
+  if (rec.writes == Recorder::Writes::Nothing) return 0;
+  FILE* out = std::fopen(file, "wb");
+  if (!out) return 0;
+  if (rec.writes == Recorder::Writes::Damaged) {
+    std::fputs("1 x 600 =  590 ; residue 10\r\nTOTAL:\r\n", out);
+  } else {
+    double total = 0;
+    for (int b = 0; b <= lastBar; ++b) {
+      std::fprintf(out, "%d x %g =  %g ; residue 0\r\n", b + 1, double(bars[b]),
+                   double(bars[b]));
+      total += (b + 1) * double(bars[b]);
+    }
+    std::fputs("BARS:\r\n", out);
+    for (int b = 0; b <= lastBar; ++b) std::fprintf(out, "%d  %6.2f\r\n", b + 1, double(bars[b]));
+    std::fprintf(out, "TOTAL:\r\n%6.2f %6.2f\r\n", total, 0.0);
+  }
+  std::fclose(out);
+  return 0;
+}
+
+}  // namespace
+
+class tst_Cut : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void barLengths_data();
+  void barLengths();
+  void completedRun();
+  void runThatCannotComplete_data();
+  void runThatCannotComplete();
+  void libraryLoadedAtFirstCall();
+
+ private:
+  QLineEdit* field(const QString& name) const { return finput_->findChild<QLineEdit*>(name); }
+  QPushButton* cutButton() const { return finput_->findChild<QPushButton*>("Cut"); }
+  QCheckBox* cl() const { return finput_->printt()->findChild<QCheckBox*>("CL"); }
+  void addPart(const QString& length, const QString& qty);
+  void setBars(const QStringList& texts, const QString& cutWidth);
+  QStringList shown() const;
+
+  QString startDir_;
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<FakePlatform> platform_;
+  std::unique_ptr<Finput> finput_;
+};
+
+void tst_Cut::init() {
+  startDir_ = QDir::currentPath();
+  dir_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(dir_->isValid());
+  QVERIFY(QDir::setCurrent(dir_->path()));
+  platform_ = std::make_unique<FakePlatform>();
+  platform_->calcFunction = &RecordingCalc;
+  finput_ = std::make_unique<Finput>(*platform_);
+  rec = Recorder{};
+  rec.cut = cutButton();
+}
+
+void tst_Cut::cleanup() {
+  finput_.reset();
+  platform_.reset();
+  QDir::setCurrent(startDir_);
+  dir_.reset();
+  QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void tst_Cut::addPart(const QString& length, const QString& qty) {
+  finput_->setEntryTexts(length, qty);
+  QCOMPARE(finput_->addEntry(false), Finput::AddResult::Added);
+}
+
+void tst_Cut::setBars(const QStringList& texts, const QString& cutWidth) {
+  for (int i = 0; i < 4; ++i) field(QString("LBar%1").arg(i))->setText(texts.value(i));
+  field("WCut")->setText(cutWidth);
+}
+
+// Everything the result window shows.
+QStringList tst_Cut::shown() const {
+  Output* out = finput_->findChild<Output*>();
+  if (!out) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if ((out = qobject_cast<Output*>(w))) break;
+  }
+  if (!out) return {};
+  QStringList all = out->listEntries();
+  for (int i = 0; i < 4; ++i) all << out->totalBarsText(i) << out->label1Text(i);
+  all << out->totalLengthText() << out->wastageText();
+  return all;
+}
+
+void tst_Cut::barLengths_data() {
+  QTest::addColumn<QStringList>("bars");
+  QTest::addColumn<QString>("part");  // longest part; empty for an empty part list
+  QTest::addColumn<QString>("cutWidth");
+  QTest::addColumn<QList<float>>("barLen");
+  QTest::addColumn<int>("barCount");
+  QTest::addColumn<QString>("message");  // empty: the optimiser is called
+  QTest::addColumn<QString>("focus");    // the control with the focus afterwards (a click
+                                         // on CUT gives the button the focus)
+
+  using L = QList<float>;
+  const QString none;
+  QTest::newRow("empty and 0 skipped") << QStringList{"6000", "", "0", "3000"} << "2500"
+      << "0" << L{3000, 6000, 0, 0, 0} << 2 << none << "Cut";
+  QTest::newRow("four lengths sorted") << QStringList{"6000", "5000", "4000", "3000"}
+      << "2500" << "3" << L{3000, 4000, 5000, 6000, 0} << 4 << none << "Cut";
+  QTest::newRow("equal lengths both kept") << QStringList{"6000", "6000", "", ""} << "2500"
+      << "0" << L{6000, 6000, 0, 0, 0} << 2 << none << "Cut";
+  QTest::newRow("no bar length") << QStringList{"", "0", "", "0"} << "2500" << "0"
+      << L{0, 0, 0, 0, 0} << 0 << "Define bar lengths!" << "LBar0";
+  QTest::newRow("bar length not numeric") << QStringList{"6000", "5000", "abc", ""}
+      << "2500" << "0" << L{5000, 6000, 0, 0, 0} << 2
+      << "The bar length must be a decimal value." << "LBar2";
+  QTest::newRow("part as long as bar") << QStringList{"6000", "", "", ""} << "6000" << "0"
+      << L{6000, 0, 0, 0, 0} << 1 << none << "Cut";
+  QTest::newRow("part longer than bar") << QStringList{"6000", "", "", ""} << "6000.5"
+      << "0" << L{6000, 0, 0, 0, 0} << 1 << "PART LONGER THAN BAR" << "Cut";
+  QTest::newRow("cut width empty") << QStringList{"6000", "", "", ""} << "2500" << ""
+      << L{6000, 0, 0, 0, 0} << 1 << "The cut width must be a decimal value." << "WCut";
+  QTest::newRow("empty part list") << QStringList{"3000", "", "", ""} << "" << "0"
+      << L{3000, 0, 0, 0, 0} << 1 << none << "Cut";
+  QTest::newRow("negative length breaks the order") << QStringList{"-100", "6000", "", ""}
+      << "" << "0" << L{6000, -100, 0, 0, 0} << 2 << "PART LONGER THAN BAR" << "Cut";
+}
+
+void tst_Cut::barLengths() {
+  QFETCH(QStringList, bars);
+  QFETCH(QString, part);
+  QFETCH(QString, cutWidth);
+  QFETCH(QList<float>, barLen);
+  QFETCH(int, barCount);
+  QFETCH(QString, message);
+  QFETCH(QString, focus);
+
+  if (!part.isEmpty()) addPart(part, "1");
+  setBars(bars, cutWidth);
+  QTest::mouseClick(cutButton(), Qt::LeftButton);
+
+  QCOMPARE(finput_->state().BarCount, barCount);
+  QCOMPARE(finput_->focusWidget()->objectName(), focus);
+  if (message.isEmpty()) {
+    QCOMPARE(platform_->texts(), QStringList{});
+    QCOMPARE(rec.calls, 1);
+    for (int i = 0; i < 5; ++i) QCOMPARE(rec.barLen[i], barLen[i]);
+    QCOMPARE(rec.lastBar, barCount - 1);
+    QCOMPARE(rec.cutWidth, cutWidth.toFloat());
+    QCOMPARE(rec.n, part.isEmpty() ? 0 : 1);
+  } else {
+    QCOMPARE(platform_->texts(), QStringList{message});
+    QCOMPARE(platform_->shown().front().buttons, kestor::Platform::Buttons::Ok);
+    QCOMPARE(rec.calls, 0);
+    QCOMPARE(cutButton()->text(), QString("CUT"));
+  }
+}
+
+void tst_Cut::completedRun() {
+  addPart("2500", "2");
+  addPart("1500", "3");
+  addPart("1000", "4");
+  setBars({"6000", "", "4000", ""}, "5");
+  QFile stale("tmp.out");
+  QVERIFY(stale.open(QIODevice::WriteOnly));
+  stale.write("9 x 1 =  1 ; residue 0\r\nBARS:\r\n9  1.00\r\n9  1.00\r\nTOTAL:\r\n1.00 1.00\r\n");
+  stale.close();
+  const QFont defaultFont = cutButton()->font();
+  QVERIFY(!cl()->isEnabled());
+
+  QTest::mouseClick(cutButton(), Qt::LeftButton);
+
+  QCOMPARE(platform_->texts(), QStringList{});
+  // The arguments: the file name, the bar table, the tables of the part list from slot 0.
+  QCOMPARE(rec.fileName, QByteArray("tmp.out"));
+  QVERIFY(!rec.resultExisted);
+  QCOMPARE(rec.lastBar, 1);
+  QCOMPARE(rec.cutWidth, 5.0f);
+  QCOMPARE(rec.n, 3);
+  QCOMPARE(rec.partLen, static_cast<const float*>(finput_->state().PartLen));
+  QCOMPARE(rec.partQty, static_cast<const int16_t*>(finput_->state().PartQty));
+  QCOMPARE(finput_->state().PartQty[0], 3);
+  // While the optimiser runs the button says so in large bold type.
+  QCOMPARE(rec.caption, QString("WAIT!"));
+  QCOMPARE(rec.font.pointSizeF(), 18.0);
+  QVERIFY(rec.font.bold());
+  QVERIFY(defaultFont.pointSizeF() != 18.0);
+
+  // Afterwards: CUT in 10-point regular, the report window with Cut-to-Length enabled,
+  // the result window filled, shown and in front.
+  QCOMPARE(cutButton()->text(), QString("CUT"));
+  QCOMPARE(cutButton()->font().pointSizeF(), 10.0);
+  QVERIFY(!cutButton()->font().bold());
+  QVERIFY(finput_->printt()->isVisible());
+  QVERIFY(cl()->isEnabled());
+  Output* out = finput_->output();
+  QVERIFY(out->isVisible());
+  QCOMPARE(out->listEntries(),
+           (QStringList{"1 x 4000 =  4000 ; residue 0", "2 x 6000 =  6000 ; residue 0"}));
+  QCOMPARE(out->totalBarsText(1), QString(" 2"));
+  QCOMPARE(out->label1Text(1), QString("of 6000.00"));
+  QVERIFY(out->label1Text(2).isEmpty());
+  QCOMPARE(out->totalLengthText(), QString(" 16000"));
+  QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(out));
+
+  // A second run uses the same window.
+  QTest::mouseClick(cutButton(), Qt::LeftButton);
+  QCOMPARE(rec.calls, 2);
+  QCOMPARE(finput_->output(), out);
+}
+
+void tst_Cut::runThatCannotComplete_data() {
+  QTest::addColumn<QString>("failure");
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<int>("barCount");  // BarCount afterwards (the first run took 2)
+
+  QTest::newRow("stopped by a check") << "check" << "PART LONGER THAN BAR" << 4;
+  QTest::newRow("library missing")
+      << "library" << "UNABLE TO LOAD THE OPTIMISER LIBRARY kestor_2\n\nlibrary not found" << 2;
+  QTest::newRow("no result file") << "nothing" << "UNABLE TO OPEN FILE" << 2;
+  QTest::newRow("damaged result file") << "damaged" << "FILE DAMAGED" << 2;
+}
+
+// After a completed run, a run that stops or fails leaves the result window, the report
+// window's Cut-to-Length box and the button as they were.
+void tst_Cut::runThatCannotComplete() {
+  QFETCH(QString, failure);
+  QFETCH(QString, message);
+  QFETCH(int, barCount);
+
+  addPart("2500", "2");
+  setBars({"6000", "3000", "", ""}, "0");
+  QTest::mouseClick(cutButton(), Qt::LeftButton);
+  QCOMPARE(platform_->texts(), QStringList{});
+  const QStringList before = shown();
+  QVERIFY(!before.isEmpty());
+  const QFont buttonFont = cutButton()->font();
+
+  // Cut-to-Length in both states: enabled as the run left it, or disabled by an edit.
+  for (bool edited : {false, true}) {
+    if (edited) addPart("2000", "1");
+    const bool clEnabled = cl()->isEnabled();
+    QCOMPARE(clEnabled, !edited);
+    platform_->clearShown();
+    if (failure == "check") {
+      setBars({"6000", "5000", "4000", "3000"}, "0");
+      addPart("7000", "1");
+    } else if (failure == "library") {
+      platform_->calcFunction = nullptr;
+    } else if (failure == "nothing") {
+      rec.writes = Recorder::Writes::Nothing;
+    } else {
+      rec.writes = Recorder::Writes::Damaged;
+    }
+    if (failure == "check") QVERIFY(!cl()->isEnabled());
+
+    QTest::mouseClick(cutButton(), Qt::LeftButton);
+
+    QCOMPARE(platform_->texts(), QStringList{message});
+    QCOMPARE(shown(), before);
+    QCOMPARE(cl()->isEnabled(), failure == "check" ? false : clEnabled);
+    QCOMPARE(cutButton()->text(), QString("CUT"));
+    QCOMPARE(cutButton()->font(), buttonFont);
+    QCOMPARE(finput_->state().BarCount, barCount);
+    if (failure == "check") break;  // the added part changed the state; once is enough
+  }
+}
+
+void tst_Cut::libraryLoadedAtFirstCall() {
+  setBars({"", "", "", ""}, "0");
+  QTest::mouseClick(cutButton(), Qt::LeftButton);
+  QCOMPARE(platform_->texts(), QStringList{"Define bar lengths!"});
+  QCOMPARE(platform_->calcLoads, 0);
+
+  setBars({"6000", "", "", ""}, "0");
+  QTest::mouseClick(cutButton(), Qt::LeftButton);
+  QCOMPARE(platform_->calcLoads, 1);
+  QCOMPARE(rec.calls, 1);
+}
+
+QTEST_MAIN(tst_Cut)
+#include "tst_cut.moc"
