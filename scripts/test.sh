@@ -7,3 +7,16 @@ cd "$(dirname "$0")/.."
 rm -rf build/default build/sanitize build/fuzz
 cmake --workflow --preset default
 cmake --workflow --preset sanitize
+
+# Fuzzing: every fuzz_<name> target runs for about a minute over a copy of its seed
+# corpus (tests/fuzz/corpus/<name>); a crash or a sanitizer report fails the script and
+# leaves the failing input in build/fuzz/.
+cmake --preset fuzz
+cmake --build --preset fuzz -j 8
+for target in build/fuzz/bin/fuzz_*; do
+  name=$(basename "$target"); name=${name#fuzz_}
+  corpus=$(mktemp -d)
+  if [ -d "tests/fuzz/corpus/$name" ]; then cp -r "tests/fuzz/corpus/$name/." "$corpus/"; fi
+  "$target" -max_total_time=60 -print_final_stats=1 -artifact_prefix=build/fuzz/ "$corpus"
+  rm -rf "$corpus"
+done
