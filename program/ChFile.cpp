@@ -4,6 +4,7 @@
 #include "numtext.h"
 #include "platform.h"
 #include "twips.h"
+#include "winfont.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -81,6 +82,7 @@ ChFile::ChFile(ModuleState& state, Platform& platform, QWidget* parent)
   setObjectName(QStringLiteral("ChFile"));
   setWindowFlag(Qt::Window);
   setWindowTitle(QStringLiteral("CHOOSE  FILE"));
+  setFont(WindowFont());
   setGeometry(TwipsRect(this, 2670, 3000, 7050, 4050));
 
   auto makeLabel = [this](const char* name, const QString& caption) {
@@ -238,7 +240,7 @@ int16_t ChFile::ValidateQuantity() {
   }
   if (*value > 32767) {
     // A whole multiplier, but one that no quantity could be multiplied by.
-    platform_.message(this, QStringLiteral("The quantity must not be greater than 32767."),
+    platform_.message(this, QStringLiteral("THE QUANTITY MUST NOT EXCEED 32767"),
                       Platform::Buttons::Ok);
     return 0;
   }

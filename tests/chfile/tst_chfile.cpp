@@ -355,9 +355,9 @@ class tst_ChFile : public QObject {
     QTest::newRow("letters") << "abc" << 0 << integer;
     QTest::newRow("empty") << "" << 0 << integer;
     QTest::newRow("above 16 bits")
-        << "32768" << 0 << QStringLiteral("The quantity must not be greater than 32767.");
+        << "32768" << 0 << QStringLiteral("THE QUANTITY MUST NOT EXCEED 32767");
     QTest::newRow("far above 16 bits")
-        << "1e9" << 0 << QStringLiteral("The quantity must not be greater than 32767.");
+        << "1e9" << 0 << QStringLiteral("THE QUANTITY MUST NOT EXCEED 32767");
   }
   void multiplier() {
     QFETCH(QString, text);

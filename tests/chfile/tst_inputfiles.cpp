@@ -1,0 +1,396 @@
+// Input list files through the main window: WRITE to file, READ from file, ADD from file
+// and RESTORE LAST, with the chooser driven by object name and message boxes answered
+// by a scripted platform. Each test works in its own temporary working directory.
+#include "ChFile.h"
+#include "Finput.h"
+#include "fakeplatform.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using kestor::ChFile;
+using kestor::Finput;
+using kestor::Platform;
+using kestor::testing::FakePlatform;
+
+namespace {
+
+const QString kUnable = QStringLiteral("UNABLE TO OPEN FILE");
+const QString kDamaged = QStringLiteral("FILE DAMAGED");
+const QString kQtyMsg = QStringLiteral("The quantity must be an integer.");
+const QString kConfirm = QStringLiteral("ARE YOU SURE TO DELETE EXISTING DATA?");
+
+QByteArray Blanks(int n) { return QByteArray(n, ' '); }
+
+}  // namespace
+
+class tst_InputFiles : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<QTemporaryDir> tmp_;
+  QString savedCwd_;
+  std::unique_ptr<FakePlatform> platform_;
+  std::unique_ptr<Finput> finput_;
+
+  template <typename T = QWidget>
+  T* in(QWidget* window, const char* name) {
+    T* w = window->findChild<T*>(QString::fromLatin1(name));
+    if (!w) qFatal("no control %s", name);
+    return w;
+  }
+  void click(QWidget* window, const char* name) {
+    QTest::mouseClick(in<QPushButton>(window, name), Qt::LeftButton);
+  }
+  QString path(const QString& name) const { return QDir(tmp_->path()).filePath(name); }
+  void writeFile(const QString& name, const QByteArray& bytes) {
+    QFile f(path(name));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+  }
+  QByteArray readFile(const QString& name) {
+    QFile f(path(name));
+    if (!f.open(QIODevice::ReadOnly)) return "(missing)";
+    return f.readAll();
+  }
+  void add(const QString& length, const QString& qty) {
+    finput_->setEntryTexts(length, qty);
+    QCOMPARE(finput_->addEntry(false), Finput::AddResult::Added);
+  }
+  // The part table as "length:quantity", with a note when the end mark is missing.
+  QStringList table() {
+    const auto& s = finput_->state();
+    QStringList out;
+    for (int i = 1; i < s.NextSlot; ++i)
+      out << QStringLiteral("%1:%2").arg(double(s.PartLen[i])).arg(s.PartQty[i]);
+    if (s.PartLen[s.NextSlot] != 0) out << QStringLiteral("no end mark");
+    return out;
+  }
+  QStringList lines() {
+    auto* list = in<QListWidget>(finput_.get(), "List");
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    return out;
+  }
+  // Picks a file of the working directory in the open chooser and presses OK.
+  void chooseFile(const QString& name, const QString& multiplier = QStringLiteral("1")) {
+    ChFile* chooser = finput_->chooser();
+    QVERIFY(chooser->isVisible());
+    auto* files = in<QListWidget>(chooser, "File");
+    const auto found = files->findItems(name, Qt::MatchExactly);
+    QVERIFY2(!found.isEmpty(), qPrintable(name));
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
+                      files->visualItemRect(found.first()).center());
+    in<QLineEdit>(chooser, "Qty")->setText(multiplier);
+    click(chooser, "OK");
+  }
+  // WRITE to file with a name typed into the chooser.
+  void writeTo(const QString& name) {
+    click(finput_.get(), "Write");
+    ChFile* chooser = finput_->chooser();
+    QTest::keyClicks(in<QLineEdit>(chooser, "FName"), name);
+    click(chooser, "OK");
+    QVERIFY(!chooser->isVisible());
+  }
+
+ private slots:
+  void init() {
+    tmp_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(tmp_->isValid());
+    savedCwd_ = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(tmp_->path()));
+    platform_ = std::make_unique<FakePlatform>();
+    finput_ = std::make_unique<Finput>(*platform_);
+  }
+  void cleanup() {
+    finput_.reset();
+    platform_.reset();
+    QVERIFY(QDir::setCurrent(savedCwd_));
+    tmp_.reset();
+    QVERIFY2(QApplication::topLevelWidgets().isEmpty(), "a window was left behind");
+  }
+
+  void writtenByteForByte_data() {
+    QTest::addColumn<QStringList>("entries");  // length, quantity, ...
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty table") << QStringList{} << QByteArray();
+    QTest::newRow("quantity in column 16")
+        << QStringList{"2.5", "3"} << " 2.5" + Blanks(11) + "3 \r\n";
+    QTest::newRow("descending, from the stored values")
+        << QStringList{"2.50", "3", "1000", "12", "1.23456789", "32767"}
+        << " 1000 " + Blanks(8) + " 12 \r\n" + " 2.5 " + Blanks(9) + " 3 \r\n" +
+               " 1.234568 " + Blanks(4) + " 32767 \r\n";
+    QTest::newRow("length filling its zone")
+        << QStringList{"0.0001234567", "3"} << QByteArray(" 0.0001234567  3 \r\n");
+  }
+  void writtenByteForByte() {
+    QFETCH(QStringList, entries);
+    QFETCH(QByteArray, bytes);
+    for (int i = 0; i + 1 < entries.size(); i += 2) add(entries[i], entries[i + 1]);
+    // An older, longer file of that name is replaced, not overwritten in part.
+    writeFile(QStringLiteral("list.inp"), QByteArray(200, 'x'));
+    writeTo(QStringLiteral("list.inp"));
+    QCOMPARE(readFile(QStringLiteral("list.inp")), bytes);
+    QVERIFY(platform_->shown().empty());
+    QCOMPARE(finput_->chooser()->filePath(), path(QStringLiteral("list.inp")));
+  }
+
+  void writeFailures_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("no name: the directory itself") << "";
+    QTest::newRow("missing directory") << "nowhere/list.inp";
+    QTest::newRow("a directory") << "sub";
+  }
+  void writeFailures() {
+    QFETCH(QString, name);
+    QVERIFY(QDir(tmp_->path()).mkdir(QStringLiteral("sub")));
+    add(QStringLiteral("2.5"), QStringLiteral("3"));
+    const QStringList before = table();
+    writeTo(name);
+    QCOMPARE(platform_->texts(), QStringList{kUnable});
+    QCOMPARE(table(), before);
+    QVERIFY(!finput_->chooser()->isVisible());
+  }
+
+  void writeToADeviceIsRefused() {
+    if (!QFileInfo(QStringLiteral("/dev/null")).exists()) QSKIP("no /dev/null");
+    add(QStringLiteral("2.5"), QStringLiteral("3"));
+    finput_->SaveInputFile(QStringLiteral("/dev/null"));
+    QCOMPARE(platform_->texts(), QStringList{kUnable});
+    QVERIFY(!QFileInfo(QStringLiteral("/dev/null")).isFile());
+  }
+
+  void roundTrip() {
+    const QStringList typed{"98765.43", "2500", "1000.5", "12.75", "0.125", "1.23456789"};
+    for (int i = 0; i < typed.size(); ++i) add(typed[i], QString::number(i + 1));
+    const auto before = finput_->state();
+    writeTo(QStringLiteral("round.dat"));
+
+    platform_->answer(Platform::Answer::Yes);
+    click(finput_.get(), "Read");
+    QCOMPARE(finput_->state().NextSlot, 1);
+    chooseFile(QStringLiteral("round.dat"));
+    QCOMPARE(platform_->texts(), QStringList{kConfirm});
+
+    const auto& after = finput_->state();
+    QCOMPARE(after.NextSlot, before.NextSlot);
+    for (int i = 1; i < before.NextSlot; ++i) {
+      QCOMPARE(after.PartQty[i], before.PartQty[i]);
+      if (before.PartLen[i] == 1.23456789f) {
+        // Written with 7 digits: it comes back as the value nearest to 1.234568.
+        QCOMPARE(after.PartLen[i], 1.234568f);
+        QVERIFY(after.PartLen[i] != before.PartLen[i]);
+      } else {
+        QCOMPARE(after.PartLen[i], before.PartLen[i]);
+      }
+    }
+    QCOMPARE(lines().first(), QStringLiteral(" 98765.43  1"));
+    QCOMPARE(lines()[4], QStringLiteral(" 1.234568  6"));
+  }
+
+  void readingMergesAndSorts_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("multiplier");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("ascending with a repeated length")
+        << QByteArray("1 2\r\n2.5 1\r\n3 4\r\n1 5\r\n") << 1 << QStringList{"3:4", "2.5:1", "1:7"};
+    QTest::newRow("commas, LF only, no final line end")
+        << QByteArray("3,4\n2.5,1\n1,7") << 1 << QStringList{"3:4", "2.5:1", "1:7"};
+    QTest::newRow("multiplier 2 doubles") << QByteArray("3 4\r\n1 7\r\n") << 2
+                                          << QStringList{"3:8", "1:14"};
+    QTest::newRow("blank lines after the last record")
+        << QByteArray("3 4\r\n\r\n  \r\n\r\n") << 1 << QStringList{"3:4"};
+    QTest::newRow("empty file") << QByteArray() << 1 << QStringList{};
+  }
+  void readingMergesAndSorts() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, multiplier);
+    QFETCH(QStringList, expected);
+    writeFile(QStringLiteral("in.dat"), bytes);
+    click(finput_.get(), "Read");
+    chooseFile(QStringLiteral("in.dat"), QString::number(multiplier));
+    QVERIFY(platform_->shown().empty());
+    QCOMPARE(table(), expected);
+    QCOMPARE(lines().size(), expected.size());
+    QVERIFY(!finput_->chooser()->isVisible());
+  }
+
+  void commaFileReadsLikeAWrittenOne() {
+    add(QStringLiteral("1000"), QStringLiteral("2"));
+    add(QStringLiteral("2.5"), QStringLiteral("3"));
+    add(QStringLiteral("0.75"), QStringLiteral("10"));
+    writeTo(QStringLiteral("written.inp"));
+    const QStringList written = table();
+    writeFile(QStringLiteral("commas.inp"), "1000,2\r\n2.5,3\r\n0.75,10\r\n");
+
+    platform_->answer(Platform::Answer::Yes);
+    click(finput_.get(), "Read");
+    chooseFile(QStringLiteral("commas.inp"));
+    QCOMPARE(table(), written);
+    writeTo(QStringLiteral("again.inp"));
+    QCOMPARE(readFile(QStringLiteral("again.inp")), readFile(QStringLiteral("written.inp")));
+  }
+
+  void addFromFileAddsToTheList() {
+    add(QStringLiteral("5"), QStringLiteral("1"));
+    add(QStringLiteral("2"), QStringLiteral("4"));
+    writeFile(QStringLiteral("more.dat"), "5 2\r\n3 1\r\n");
+    click(finput_.get(), "Fadd");
+    QCOMPARE(finput_->state().FileMode, QStringLiteral("ADDINP"));
+    chooseFile(QStringLiteral("more.dat"), QStringLiteral("3"));
+    QVERIFY(platform_->shown().empty());  // no question before adding
+    QCOMPARE(table(), QStringList({"5:7", "3:3", "2:4"}));
+    QCOMPARE(lines().first(), QStringLiteral(" 5  7"));
+  }
+
+  void quantityZeroIsSkipped() {
+    writeFile(QStringLiteral("zero.dat"), "4 2\r\n3 0\r\n2 1\r\n1 -2\r\n");
+    click(finput_.get(), "Read");
+    chooseFile(QStringLiteral("zero.dat"));
+    QCOMPARE(platform_->texts(), QStringList({kQtyMsg, kQtyMsg}));
+    QCOMPARE(table(), QStringList({"4:2", "2:1"}));
+    // The last record was skipped: its values stay in the fields, the focus on Qty.
+    QCOMPARE(in<QLineEdit>(finput_.get(), "Length")->text(), QStringLiteral("1"));
+    QCOMPARE(in<QLineEdit>(finput_.get(), "Qty")->text(), QStringLiteral("-2"));
+    QCOMPARE(finput_->focusWidget(), in<QWidget>(finput_.get(), "Qty"));
+  }
+
+  void damagedFiles_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("multiplier");
+    QTest::addColumn<QStringList>("kept");
+    QTest::newRow("cut short after a length") << QByteArray("5 1\r\n3 2\r\n4") << 1
+                                              << QStringList{"5:1", "3:2"};
+    QTest::newRow("20000 with the multiplier 2")
+        << QByteArray("5 1\r\n2 20000\r\n1 1\r\n") << 2 << QStringList{"5:2"};
+    QTest::newRow("quantity above 16 bits") << QByteArray("5 1\r\n2 40000\r\n") << 1
+                                            << QStringList{"5:1"};
+    QTest::newRow("merged quantity above 16 bits")
+        << QByteArray("2 20000\r\n2 20000\r\n1 1\r\n") << 1 << QStringList{"2:20000"};
+    QTest::newRow("letters") << QByteArray("5 1\r\nfive 2\r\n") << 1 << QStringList{"5:1"};
+    QTest::newRow("quantity with a fraction") << QByteArray("5 1\r\n2 1.5\r\n") << 1
+                                              << QStringList{"5:1"};
+    QTest::newRow("length 0") << QByteArray("5 1\r\n0 2\r\n1 1\r\n") << 1 << QStringList{"5:1"};
+    QTest::newRow("negative length") << QByteArray("-5 1\r\n") << 1 << QStringList{};
+    QTest::newRow("length too large to store") << QByteArray("5 1\r\n1e300 1\r\n") << 1
+                                               << QStringList{"5:1"};
+  }
+  void damagedFiles() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, multiplier);
+    QFETCH(QStringList, kept);
+    writeFile(QStringLiteral("bad.dat"), bytes);
+    click(finput_.get(), "Read");
+    chooseFile(QStringLiteral("bad.dat"), QString::number(multiplier));
+    QCOMPARE(platform_->texts(), QStringList{kDamaged});
+    QCOMPARE(table(), kept);
+    QCOMPARE(lines().size(), kept.size());
+    QVERIFY(!finput_->chooser()->isVisible());
+  }
+
+  void moreThanHundredLengths() {
+    QByteArray bytes;
+    for (int i = 1; i <= 101; ++i) bytes += QByteArray::number(i) + " 1\r\n";
+    writeFile(QStringLiteral("many.dat"), bytes);
+    click(finput_.get(), "Read");
+    chooseFile(QStringLiteral("many.dat"));
+    QCOMPARE(platform_->texts(), QStringList{kDamaged});
+    QCOMPARE(finput_->state().NextSlot, 101);
+    QCOMPARE(finput_->state().PartLen[1], 100.f);
+    QCOMPARE(finput_->state().PartLen[101], 0.f);
+  }
+
+  void readFailuresChangeNothing() {
+    add(QStringLiteral("5"), QStringLiteral("1"));
+    for (const QString& name : {QStringLiteral("missing.dat"), QString()}) {
+      platform_->clearShown();
+      finput_->LoadInputFile(path(name), 1);
+      QCOMPARE(platform_->texts(), QStringList{kUnable});
+      QCOMPARE(table(), QStringList{"5:1"});
+    }
+    // OK with no file picked: the directory cannot be read as a file; the chooser closes.
+    platform_->clearShown();
+    click(finput_.get(), "Fadd");
+    click(finput_->chooser(), "OK");
+    QCOMPARE(platform_->texts(), QStringList{kUnable});
+    QVERIFY(!finput_->chooser()->isVisible());
+  }
+
+  void readAsksBeforeClearing() {
+    // Empty list: the chooser opens without a question.
+    click(finput_.get(), "Read");
+    QVERIFY(platform_->shown().empty());
+    QVERIFY(finput_->chooser()->isVisible());
+    QCOMPARE(finput_->state().FileMode, QStringLiteral("READINP"));
+    click(finput_->chooser(), "Cancel");
+
+    // With lines: No keeps the list and opens no chooser.
+    add(QStringLiteral("5"), QStringLiteral("1"));
+    click(finput_.get(), "Read");
+    QCOMPARE(platform_->texts(), QStringList{kConfirm});
+    QCOMPARE(table(), QStringList{"5:1"});
+    QVERIFY(!finput_->chooser()->isVisible());
+
+    // Yes empties the list before a file is chosen; CANCEL leaves it empty.
+    platform_->answer(Platform::Answer::Yes);
+    click(finput_.get(), "Read");
+    QCOMPARE(table(), QStringList{});
+    QVERIFY(finput_->chooser()->isVisible());
+    click(finput_->chooser(), "Cancel");
+    QCOMPARE(table(), QStringList{});
+    QVERIFY(!finput_->chooser()->isVisible());
+  }
+
+  void restoreLast() {
+    // The question comes with an empty list too; No changes nothing and reads nothing.
+    writeFile(QStringLiteral("tmp.inp"), "7 1\r\n3 2\r\n");
+    click(finput_.get(), "Restore");
+    QCOMPARE(platform_->texts(), QStringList{kConfirm});
+    QCOMPARE(table(), QStringList{});
+
+    add(QStringLiteral("5"), QStringLiteral("1"));
+    platform_->clearShown();
+    platform_->answer(Platform::Answer::Yes);
+    click(finput_.get(), "Restore");
+    QCOMPARE(platform_->texts(), QStringList{kConfirm});
+    QCOMPARE(table(), QStringList({"7:1", "3:2"}));
+    // The chooser's multiplier plays no part, and tmp.inp is not written.
+    QCOMPARE(readFile(QStringLiteral("tmp.inp")), QByteArray("7 1\r\n3 2\r\n"));
+  }
+
+  void restoreLastWithoutTmpInp() {
+    add(QStringLiteral("5"), QStringLiteral("1"));
+    click(finput_.get(), "Restore");  // No
+    QCOMPARE(platform_->texts(), QStringList{kConfirm});
+    QCOMPARE(table(), QStringList{"5:1"});
+
+    platform_->clearShown();
+    platform_->answer(Platform::Answer::Yes);
+    click(finput_.get(), "Restore");
+    QCOMPARE(platform_->texts(), QStringList({kConfirm, kUnable}));
+    QCOMPARE(table(), QStringList{});
+    QVERIFY(!QFile::exists(path(QStringLiteral("tmp.inp"))));
+  }
+
+  void chooserIsMadeOnceAndClosedByEnd() {
+    ChFile* chooser = finput_->chooser();
+    QVERIFY(!chooser->isVisible());
+    click(finput_.get(), "Write");
+    QCOMPARE(finput_->chooser(), chooser);
+    QCOMPARE(finput_->state().FileMode, QStringLiteral("WRITEINP"));
+    platform_->answer(Platform::Answer::Ok);
+    click(finput_.get(), "End");
+    QVERIFY(!chooser->isVisible());
+  }
+};
+
+QTEST_MAIN(tst_InputFiles)
+#include "tst_inputfiles.moc"
