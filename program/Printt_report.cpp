@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QRadioButton>
@@ -110,8 +111,12 @@ void Printt::WriteReportFile(const QString& path) {
 
   // An existing file is replaced without a question. Any failure from the opening to the
   // closing gives one message; what was written before it stays in the file.
+  // A name that still holds a pattern's wildcards (the chooser offers "*.out") names no
+  // file and is not created as one.
+  const QString name = QFileInfo(path).fileName();
   QFile file(path);
-  bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  bool ok = !name.contains(QLatin1Char('*')) && !name.contains(QLatin1Char('?')) &&
+            file.open(QIODevice::WriteOnly | QIODevice::Truncate);
   if (ok) {
     const auto size = static_cast<qint64>(text.size());
     ok = file.write(text.data(), size) == size;

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -87,6 +88,7 @@ class tst_Printt : public QObject {
   void cancelWritesNothing();
   void unwritableName_data();
   void unwritableName();
+  void writeFailureIsReported();
   void printerHoldsTheFileReportsLines();
   void printerMissingOrFailing_data();
   void printerMissingOrFailing();
@@ -283,6 +285,8 @@ void tst_Printt::unwritableName_data() {
   QTest::newRow("empty name: the directory itself") << QString();
   QTest::newRow("in a directory that does not exist") << QStringLiteral("missing/report.out");
   QTest::newRow("an existing directory") << QStringLiteral("sub");
+  QTest::newRow("the pattern left in the name") << QStringLiteral("*.out");
+  QTest::newRow("a wildcard in the name") << QStringLiteral("report?.out");
 }
 
 void tst_Printt::unwritableName() {
@@ -299,6 +303,14 @@ void tst_Printt::unwritableName() {
   QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
            (QStringList{QStringLiteral("sub"), QStringLiteral("tmp.out")}));
   QVERIFY(QDir(dir_->filePath(QStringLiteral("sub"))).isEmpty());
+}
+
+void tst_Printt::writeFailureIsReported() {
+  // A device that takes the opening but refuses every byte.
+  if (!QFileInfo::exists(QStringLiteral("/dev/full"))) QSKIP("no /dev/full here");
+  prepare(Scenario::AfterCut);
+  printt()->WriteReportFile(QStringLiteral("/dev/full"));
+  QCOMPARE(platform_->texts(), QStringList{QStringLiteral("UNABLE TO OPEN FILE")});
 }
 
 void tst_Printt::printerHoldsTheFileReportsLines() {
