@@ -162,11 +162,11 @@ void Finput::buildControls() {
   connect(readme_, &QPushButton::clicked, this, &Finput::onReadme);
   connect(cut_, &QPushButton::clicked, this, &Finput::onCut);
   connect(end_, &QPushButton::clicked, this, &Finput::close);
-  // A selection by keyboard changes the current row; a click on the line that is already
-  // current changes nothing, so the click is taken as well.
-  connect(list_, &QListWidget::currentRowChanged, this, &Finput::onSelect);
-  connect(list_, &QListWidget::itemClicked, this,
-          [this](QListWidgetItem* item) { onSelect(list_->row(item)); });
+  // A line chosen by mouse or keyboard changes the selection; a click on the line that is
+  // already selected changes nothing, so the click is taken as well. Tabbing into the list
+  // only moves its cursor and selects nothing.
+  connect(list_, &QListWidget::itemSelectionChanged, this, [this] { onSelect(SelectedRow()); });
+  connect(list_, &QListWidget::itemClicked, this, [this] { onSelect(SelectedRow()); });
 }
 
 void Finput::setEntryTexts(const QString& length, const QString& qty) {

@@ -55,7 +55,7 @@ Printt::Printt(Finput& main, QWidget* parent) : QWidget(parent), main_(main) {
 Printt::~Printt() = default;
 
 QString Printt::MediumDate(const QDate& date) {
-  return QLocale::system().toString(date, QStringLiteral("d MMM yyyy"));
+  return QLocale().toString(date, QStringLiteral("d MMM yyyy"));
 }
 
 void Printt::setCutToLengthEnabled(bool enabled) { cl_->setEnabled(enabled); }

@@ -7,7 +7,8 @@
 // "PrintTo1" ("File"), inside "Frame1".
 //
 // DateText starts with today's date in a medium form: day, abbreviated month name of the
-// system's locale, four-digit year ("22 Dec 2026").
+// default locale (the system's unless the program sets another), four-digit year
+// ("22 Dec 2026").
 #pragma once
 
 #include <QDate>

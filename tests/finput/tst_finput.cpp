@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -41,6 +42,7 @@ class tst_Finput : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase();
   void init();
   void cleanup();
 
@@ -64,6 +66,7 @@ class tst_Finput : public QObject {
   void selectionFillsTheFields_data();
   void selectionFillsTheFields();
   void selectionByKeyboard();
+  void tabbingIntoTheListSelectsNothing();
   void deleteRemovesSelectedLine();
   void deleteWithoutSelection();
   void change_data();
@@ -126,6 +129,11 @@ class tst_Finput : public QObject {
   std::unique_ptr<FakePlatform> platform_;
   std::unique_ptr<Finput> finput_;
 };
+
+void tst_Finput::initTestCase() {
+  // Month names in the date are the locale's.
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+}
 
 void tst_Finput::init() {
   platform_ = std::make_unique<FakePlatform>();
@@ -484,6 +492,18 @@ void tst_Finput::selectionByKeyboard() {
   QTest::keyClick(list(), Qt::Key_Down);
   QCOMPARE(field("Length")->text(), QStringLiteral("5"));
   QCOMPARE(field("Qty")->text(), QStringLiteral("2"));
+}
+
+void tst_Finput::tabbingIntoTheListSelectsNothing() {
+  add("9", "1");
+  add("5", "2");
+  QVERIFY(QTest::qWaitForWindowActive(finput_.get()));
+  list()->setFocus(Qt::TabFocusReason);
+  QCOMPARE(QApplication::focusWidget(), list());
+  QVERIFY(field("Length")->text().isEmpty());
+  click("Delete");
+  QCOMPARE(platform_->texts(), QStringList{"Choose line to delete"});
+  QCOMPARE(lines().size(), 2);
 }
 
 void tst_Finput::deleteRemovesSelectedLine() {
