@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 
 namespace kestor {
@@ -68,6 +69,8 @@ const BarCase kBarCases[] = {
     {"CutWidthBeyondSinglePrecision", {"6000", "", "", ""}, 2500, "-1e39",
      {6000, 0, 0, 0, 0}, 1, kCutNotNumeric, Focus::CutWidth, 0},
 };
+
+void PrintTo(const BarCase& c, std::ostream* os) { *os << c.name; }
 
 class BarCollection : public ::testing::TestWithParam<BarCase> {};
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,8 @@ struct LinesCase {
   std::vector<std::string> lines;
 };
 
+void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
+
 class ResultLines : public ::testing::TestWithParam<LinesCase> {};
 
 TEST_P(ResultLines, ListEntriesBeforeBars) {
@@ -116,6 +119,8 @@ struct DamagedCase {
   int barCount;
   Error error;
 };
+
+void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
 
 class DamagedResult : public ::testing::TestWithParam<DamagedCase> {};
 

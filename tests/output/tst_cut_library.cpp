@@ -1,0 +1,186 @@
+// CUT end to end through the optimiser library: the result window must show what the
+// library wrote to the result file, line for line and field for field.
+#include "Finput.h"
+#include "Output.h"
+#include "Printt.h"
+#include "fakeplatform.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLibrary>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using kestor::Finput;
+using kestor::Output;
+using kestor::testing::FakePlatform;
+
+namespace {
+
+// The result file as the test reads it, independently of the program's reader.
+struct FileResult {
+  QStringList lines;
+  QStringList counts, lengths;
+  double totalLength = 0, totalWaste = 0;
+};
+
+FileResult ReadBack(int barCount) {
+  FileResult r;
+  QFile file("tmp.out");
+  if (!file.open(QIODevice::ReadOnly)) return r;
+  const QByteArray bytes = file.readAll();
+  if (!bytes.endsWith("\r\n")) return r;
+  const QStringList lines = QString::fromLatin1(bytes.chopped(2)).split("\r\n");
+  const qsizetype bars = lines.indexOf("BARS:");
+  if (bars < 0 || lines.size() < bars + barCount + 3) return r;
+  r.lines = lines.mid(0, bars);
+  for (int i = 0; i < barCount; ++i) {
+    const QStringList fields = lines[bars + 1 + i].split("  ");
+    r.counts << fields.value(0);
+    r.lengths << fields.value(1).trimmed();
+  }
+  const QStringList totals = lines[bars + 2 + barCount].simplified().split(' ');
+  r.totalLength = totals.value(0).toDouble();
+  r.totalWaste = totals.value(1).toDouble();
+  return r;
+}
+
+}  // namespace
+
+class tst_CutLibrary : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void resultWindowShowsTheFile_data();
+  void resultWindowShowsTheFile();
+  void fourBarLengthsThenOne();
+
+ private:
+  void run(const QStringList& bars, const QString& cutWidth);
+  void compareWithFile(int barCount);
+  QLineEdit* field(const QString& name) const { return finput_->findChild<QLineEdit*>(name); }
+
+  QLibrary library_{QStringLiteral(KESTOR_OPTIMISER_PATH)};
+  kestor::CalcFunction calc_ = nullptr;
+  QString startDir_;
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<FakePlatform> platform_;
+  std::unique_ptr<Finput> finput_;
+};
+
+void tst_CutLibrary::initTestCase() {
+  QVERIFY2(library_.load(), qPrintable(library_.errorString()));
+  calc_ = reinterpret_cast<kestor::CalcFunction>(library_.resolve("_calc"));
+  QVERIFY(calc_);
+}
+
+void tst_CutLibrary::init() {
+  startDir_ = QDir::currentPath();
+  dir_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(dir_->isValid());
+  QVERIFY(QDir::setCurrent(dir_->path()));
+  platform_ = std::make_unique<FakePlatform>();
+  platform_->calcFunction = calc_;
+  finput_ = std::make_unique<Finput>(*platform_);
+}
+
+void tst_CutLibrary::cleanup() {
+  finput_.reset();
+  platform_.reset();
+  QDir::setCurrent(startDir_);
+  dir_.reset();
+}
+
+void tst_CutLibrary::run(const QStringList& bars, const QString& cutWidth) {
+  for (int i = 0; i < 4; ++i) field(QString("LBar%1").arg(i))->setText(bars.value(i));
+  field("WCut")->setText(cutWidth);
+  QTest::mouseClick(finput_->findChild<QPushButton*>("Cut"), Qt::LeftButton);
+  QCOMPARE(platform_->texts(), QStringList{});
+}
+
+void tst_CutLibrary::compareWithFile(int barCount) {
+  QCOMPARE(finput_->state().BarCount, barCount);
+  const FileResult file = ReadBack(barCount);
+  QCOMPARE(file.counts.size(), barCount);
+  Output* out = finput_->output();
+  QVERIFY(out->isVisible());
+  QCOMPARE(out->listEntries(), file.lines);
+  for (int i = 0; i < 4; ++i) {
+    if (i < barCount) {
+      QCOMPARE(out->totalBarsText(i), " " + file.counts[i]);
+      QCOMPARE(out->label1Text(i), "of " + file.lengths[i]);
+    } else {
+      QCOMPARE(out->totalBarsText(i), QString());
+      QCOMPARE(out->label1Text(i), QString());
+    }
+  }
+  QCOMPARE(out->totalLengthText(), " " + QString::number(file.totalLength, 'g', 15));
+  QCOMPARE(out->wastageText(), " " + QString::number(file.totalWaste, 'g', 15));
+  QVERIFY(finput_->printt()->findChild<QCheckBox*>("CL")->isEnabled());
+}
+
+void tst_CutLibrary::resultWindowShowsTheFile_data() {
+  QTest::addColumn<QStringList>("parts");  // length, quantity, length, quantity, ...
+  QTest::addColumn<QStringList>("bars");
+  QTest::addColumn<QString>("cutWidth");
+  QTest::addColumn<int>("barCount");
+  QTest::addColumn<bool>("wraps");
+
+  QTest::newRow("two bars, three parts")
+      << QStringList{"2500", "2", "1500", "3", "1000", "4"} << QStringList{"4000", "6000"}
+      << "5" << 2 << false;
+  QTest::newRow("one bar") << QStringList{"2500", "2", "1500", "3", "1000", "4"}
+      << QStringList{"6000"} << "5" << 1 << false;
+  QTest::newRow("skipped fields") << QStringList{"2500", "2", "1500", "3", "1000", "4"}
+      << QStringList{"6000", "", "0", "3000"} << "0" << 2 << false;
+  QTest::newRow("wrapped pattern") << QStringList{"25", "23"} << QStringList{"600"} << "0"
+      << 1 << true;
+  QTest::newRow("empty part list") << QStringList{} << QStringList{"600"} << "0" << 1
+      << false;
+}
+
+void tst_CutLibrary::resultWindowShowsTheFile() {
+  QFETCH(QStringList, parts);
+  QFETCH(QStringList, bars);
+  QFETCH(QString, cutWidth);
+  QFETCH(int, barCount);
+  QFETCH(bool, wraps);
+
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    finput_->setEntryTexts(parts[i], parts[i + 1]);
+    QCOMPARE(finput_->addEntry(false), Finput::AddResult::Added);
+  }
+  run(bars, cutWidth);
+  compareWithFile(barCount);
+  const QStringList entries = finput_->output()->listEntries();
+  QCOMPARE(entries.isEmpty(), parts.isEmpty());
+  bool continued = false;
+  for (const QString& e : entries) continued |= e.startsWith(QString(12, ' ') + "+");
+  QCOMPARE(continued, wraps);
+}
+
+void tst_CutLibrary::fourBarLengthsThenOne() {
+  for (const auto& [length, qty] : {std::pair{"2900", "3"}, {"1900", "5"}, {"700", "7"}}) {
+    finput_->setEntryTexts(length, qty);
+    QCOMPARE(finput_->addEntry(false), Finput::AddResult::Added);
+  }
+  run({"6000", "5000", "4000", "3000"}, "3");
+  compareWithFile(4);
+  QCOMPARE(finput_->output()->label1Text(3), QString("of 6000.00"));
+
+  run({"", "", "5000", ""}, "3");
+  compareWithFile(1);
+  QCOMPARE(finput_->output()->label1Text(0), QString("of 5000.00"));
+}
+
+QTEST_MAIN(tst_CutLibrary)
+#include "tst_cut_library.moc"
