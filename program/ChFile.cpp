@@ -153,6 +153,7 @@ ChFile::ChFile(ModuleState& state, Platform& platform, QWidget* parent)
   QWidget::setTabOrder(cancel_, drive_);
   QWidget::setTabOrder(drive_, qty_);
   QWidget::setTabOrder(qty_, pattern_);
+  ok_->setFocus();  // the first control of the tab order has the focus when first shown
 
   // The lists start in the working directory with the pattern "*.*".
   nameFilters_ = NameFilters(pattern_->currentText());
