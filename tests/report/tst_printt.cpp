@@ -335,6 +335,21 @@ void tst_Printt::printerHoldsTheFileReportsLines() {
   // The printer's labels differ from the file's in their blanks alone.
   QCOMPARE(Words(printed), Words(QString::fromLocal8Bit(file)));
   QVERIFY(printed.contains(QStringLiteral("TOTAL BAR LENGTH:")));
+
+  // The printer's labels begin at the left margin, where the file's begin with blanks.
+  QProcess boxes;
+  boxes.start(QStringLiteral("pdftotext"),
+              {QStringLiteral("-bbox"), platform_->pdfPath, QStringLiteral("-")});
+  QVERIFY(boxes.waitForFinished(30000));
+  const QString html = QString::fromUtf8(boxes.readAllStandardOutput());
+  auto left = [&](const QString& word) {
+    const QRegularExpression re(QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>") +
+                                QRegularExpression::escape(word) + QStringLiteral("</word>"));
+    const auto m = re.match(html);
+    return m.hasMatch() ? m.captured(1).toDouble() : -1.0;
+  };
+  QVERIFY(left(QStringLiteral("Checked:")) > 0);
+  QCOMPARE(left(QStringLiteral("TOTAL")), left(QStringLiteral("Checked:")));
 }
 
 void tst_Printt::printerMissingOrFailing_data() {
