@@ -21,7 +21,7 @@
 namespace kestor {
 namespace {
 
-constexpr int kCapacity = 100;      // part lengths the table and the optimiser can take
+constexpr int kCapacity = 100;          // part lengths the table and the optimiser can take
 constexpr double kMaxQuantity = 32767;  // quantities are 16-bit signed
 
 const char kLengthNotDecimal[] = "The length must be a decimal value.";
