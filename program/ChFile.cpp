@@ -119,6 +119,7 @@ ChFile::ChFile(ModuleState& state, Platform& platform, QWidget* parent)
   pattern_->setObjectName(QStringLiteral("Pattern"));
   pattern_->setEditable(true);
   pattern_->setInsertPolicy(QComboBox::NoInsert);  // the list of patterns stays as it is
+  pattern_->setCompleter(nullptr);  // what is typed is the pattern, not an entry it starts
   pattern_->addItems({QStringLiteral("*.*"), QStringLiteral("*.dat"), QStringLiteral("*.inp"),
                       QStringLiteral("*.out")});
   pattern_->setEditText(QStringLiteral("*.*"));
