@@ -288,7 +288,6 @@ void CheckCall(const Input& in, const std::filesystem::path& file, uint32_t seed
 
   if (!FileExists(file)) {
     EXPECT_FALSE(in.inside) << "no file for an input the program could pass";
-    EXPECT_TRUE(in_range || !FileExists(file));
     return;
   }
   EXPECT_TRUE(in_range) << "a file for a call out of range";

@@ -1,0 +1,69 @@
+#include "report.h"
+
+#include <algorithm>
+
+namespace kestor {
+
+ResultLabels LabelsFor(ReportLabels which) {
+  if (which == ReportLabels::File)
+    return {"   TOTAL BARS: ", "   TOTAL BAR LENGTH: ", "   TOTAL WASTE:      "};
+  return {"TOTAL BARS:       ", "TOTAL BAR LENGTH: ", "TOTAL WASTE:      "};
+}
+
+namespace {
+
+PrintLine Text(const std::string& s) {
+  PrintLine line;
+  line.text(s);
+  return line;
+}
+
+}  // namespace
+
+void AppendPartList(std::vector<PrintLine>& out, const std::vector<ReportPart>& parts) {
+  out.push_back(Text("  PART LIST"));
+  out.push_back(PrintLine().text("Length").zone().text("Quantity"));
+  for (const ReportPart& p : parts)
+    out.push_back(PrintLine().number(p.length).zone().number(static_cast<double>(p.qty)));
+  out.emplace_back();
+}
+
+void AppendResultLines(std::vector<PrintLine>& out, const ReportInput& in,
+                       ReportLabels labels) {
+  const ResultLabels l = LabelsFor(labels);
+  for (const std::string& entry : in.List) out.push_back(Text(entry));
+  out.emplace_back();
+  out.push_back(Text(l.bars));
+  // BarCount comes from the last CUT and is at most the four slots of the window; a value
+  // outside that range reports the slots that exist and nothing beyond them.
+  const int bars = std::clamp(in.BarCount, 0, static_cast<int>(in.TotalBars.size()));
+  for (int i = 0; i < bars; ++i) {
+    const auto slot = static_cast<size_t>(i);
+    out.push_back(PrintLine().text(in.TotalBars[slot]).text(" bars ").text(in.Label1[slot]));
+  }
+  out.emplace_back();
+  out.push_back(PrintLine().text(l.length).text(in.TotalLength));
+  out.push_back(PrintLine().text(l.waste).text(in.Wastage));
+}
+
+std::vector<PrintLine> ReportLines(const ReportInput& in, ReportLabels labels) {
+  std::vector<PrintLine> out;
+  out.push_back(Text(in.DateText));
+  out.emplace_back();
+  out.push_back(Text(in.CapText1));
+  out.push_back(Text(in.CapText2));
+  out.emplace_back();
+  if (in.PL) AppendPartList(out, in.parts);
+  if (in.CL) {
+    out.push_back(PrintLine().text("  Cut Width: ").text(in.WCut));
+    out.push_back(Text("  CUTTING INSTRUCTIONS:"));
+    out.emplace_back();
+    AppendResultLines(out, in, labels);
+    out.emplace_back();
+  }
+  out.push_back(Text(in.BotText1));
+  out.push_back(Text(in.BotText2));
+  return out;
+}
+
+}  // namespace kestor

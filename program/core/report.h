@@ -1,0 +1,59 @@
+// The calculation report as print lines, put together from what the windows hold at the
+// moment of output. The same lines go to a report file and to the printer; only the
+// three labels of the result section differ between the two.
+#pragma once
+
+#include "printline.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kestor {
+
+struct ReportPart {
+  float length = 0;
+  int16_t qty = 0;
+};
+
+// A snapshot of the windows' contents. Texts are 8-bit text as they go into the file.
+struct ReportInput {
+  // Report window.
+  std::string DateText, CapText1, CapText2, BotText1, BotText2;
+  bool PL = false;  // the report carries the part list
+  bool CL = false;  // the report carries the cutting instructions (checked, not enabled)
+  // Main window: the part table, slots 1 to NextSlot - 1 in table order, and the text of
+  // the cut width field as it stands now.
+  std::vector<ReportPart> parts;
+  std::string WCut;
+  int BarCount = 0;  // bar lengths of the last CUT; only these slots are reported
+  // Result window.
+  std::vector<std::string> List;
+  std::array<std::string, 4> TotalBars, Label1;
+  std::string TotalLength, Wastage;
+};
+
+enum class ReportLabels { File, Printer };
+
+// The labels of the result section for each destination, blanks included.
+struct ResultLabels {
+  const char* bars;
+  const char* length;
+  const char* waste;
+};
+ResultLabels LabelsFor(ReportLabels which);
+
+// Every line of the report, in order: date, empty, two captions, empty, the part list
+// when PL is set, the cutting instructions when CL is set, the two bottom lines.
+std::vector<PrintLine> ReportLines(const ReportInput& in, ReportLabels labels);
+
+// The part list section: its heading lines, one line per part, an empty line.
+void AppendPartList(std::vector<PrintLine>& out, const std::vector<ReportPart>& parts);
+
+// The result lines of the cutting instructions: the plan's lines, the bars used of each
+// bar length and the two totals.
+void AppendResultLines(std::vector<PrintLine>& out, const ReportInput& in,
+                       ReportLabels labels);
+
+}  // namespace kestor

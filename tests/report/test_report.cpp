@@ -1,0 +1,138 @@
+#include "report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kestor {
+namespace {
+
+// A report window, part table and result window as they stand after a run with two bar
+// lengths that followed a run with four: slots 2 and 3 still hold the older texts.
+ReportInput AfterRun() {
+  ReportInput in;
+  in.DateText = "22-Dec-2026";
+  in.CapText1 = "Job 17";
+  in.CapText2 = "Frame";
+  in.BotText1 = "Checked:";
+  in.BotText2 = "Signed:";
+  in.parts = {{2500.0F, 4}, {2.5F, 3}};
+  in.WCut = "3";
+  in.BarCount = 2;
+  in.List = {"3 x 6000 =  2500 + 2500 ; residue 994",
+             "1 x 3000 =  2.5 + 2.5 + 2.5 ; residue 2983.5"};
+  in.TotalBars = {" 1", " 3", " 7", " 9"};
+  in.Label1 = {"of 3000.00", "of 6000.00", "of 1000.00", "of 2000.00"};
+  in.TotalLength = " 21000";
+  in.Wastage = " 5965.5";
+  return in;
+}
+
+TEST(ReportFile, WithoutPartListOrCuttingInstructionsIsSevenLines) {
+  ReportInput in = AfterRun();
+  EXPECT_EQ(FileText(ReportLines(in, ReportLabels::File)),
+            "22-Dec-2026\r\n\r\nJob 17\r\nFrame\r\n\r\nChecked:\r\nSigned:\r\n");
+
+  // Empty texts keep their lines.
+  in.DateText = in.CapText1 = in.CapText2 = in.BotText1 = in.BotText2 = "";
+  EXPECT_EQ(FileText(ReportLines(in, ReportLabels::File)),
+            "\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+}
+
+TEST(ReportFile, PartListColumns) {
+  struct Case {
+    std::vector<ReportPart> parts;
+    std::string lines;  // what follows the heading line
+  };
+  const Case cases[] = {
+      // Heading, then an empty line: nothing in between for an empty table.
+      {{}, ""},
+      // A blank, the number and a blank; blanks up to column 14; from column 15 a blank,
+      // the quantity and a blank: the digits stand one column right of their headings.
+      {{{2500.0F, 4}}, " 2500          4 \r\n"},
+      {{{1234.567F, 32767}, {0.5F, 1}}, " 1234.567      32767 \r\n 0.5           1 \r\n"},
+      // A length that fills its zone exactly: the quantity follows its trailing blank.
+      {{{1.234567E+20F, 2}}, " 1.234567E+20  2 \r\n"},
+  };
+  for (const Case& c : cases) {
+    ReportInput in;
+    in.PL = true;
+    in.parts = c.parts;
+    EXPECT_EQ(FileText(ReportLines(in, ReportLabels::File)),
+              "\r\n\r\n\r\n\r\n\r\n"
+              "  PART LIST\r\n"
+              "Length        Quantity\r\n" +
+                  c.lines + "\r\n\r\n\r\n");
+  }
+}
+
+TEST(ReportFile, FullReportReportsOnlyTheBarsOfTheLastRun) {
+  ReportInput in = AfterRun();
+  in.PL = in.CL = true;
+  EXPECT_EQ(FileText(ReportLines(in, ReportLabels::File)),
+            "22-Dec-2026\r\n"
+            "\r\n"
+            "Job 17\r\n"
+            "Frame\r\n"
+            "\r\n"
+            "  PART LIST\r\n"
+            "Length        Quantity\r\n"
+            " 2500          4 \r\n"
+            " 2.5           3 \r\n"
+            "\r\n"
+            "  Cut Width: 3\r\n"
+            "  CUTTING INSTRUCTIONS:\r\n"
+            "\r\n"
+            "3 x 6000 =  2500 + 2500 ; residue 994\r\n"
+            "1 x 3000 =  2.5 + 2.5 + 2.5 ; residue 2983.5\r\n"
+            "\r\n"
+            "   TOTAL BARS: \r\n"
+            " 1 bars of 3000.00\r\n"
+            " 3 bars of 6000.00\r\n"
+            "\r\n"
+            "   TOTAL BAR LENGTH:  21000\r\n"
+            "   TOTAL WASTE:       5965.5\r\n"
+            "\r\n"
+            "Checked:\r\n"
+            "Signed:\r\n");
+}
+
+TEST(ReportFile, CuttingInstructionsWithoutPartListTakeTextsAsTheyStand) {
+  // The cut width is the field's text, whatever it holds; an empty result window gives
+  // the section's fixed lines only.
+  ReportInput in;
+  in.CL = true;
+  in.WCut = " 3.50 mm";
+  in.BarCount = 0;
+  EXPECT_EQ(FileText(ReportLines(in, ReportLabels::File)),
+            "\r\n\r\n\r\n\r\n\r\n"
+            "  Cut Width:  3.50 mm\r\n"
+            "  CUTTING INSTRUCTIONS:\r\n"
+            "\r\n"
+            "\r\n"
+            "   TOTAL BARS: \r\n"
+            "\r\n"
+            "   TOTAL BAR LENGTH: \r\n"
+            "   TOTAL WASTE:      \r\n"
+            "\r\n"
+            "\r\n\r\n");
+}
+
+TEST(ReportPrinter, DiffersFromTheFileOnlyInTheThreeLabels) {
+  ReportInput in = AfterRun();
+  in.PL = in.CL = true;
+  std::vector<PrintLine> file = ReportLines(in, ReportLabels::File);
+  std::vector<PrintLine> printer = ReportLines(in, ReportLabels::Printer);
+  ASSERT_EQ(file.size(), printer.size());
+  std::vector<std::string> differing;
+  for (size_t i = 0; i < file.size(); ++i) {
+    if (file[i].fileText() != printer[i].fileText()) differing.push_back(printer[i].fileText());
+  }
+  EXPECT_EQ(differing, (std::vector<std::string>{"TOTAL BARS:       ",
+                                                  "TOTAL BAR LENGTH:  21000",
+                                                  "TOTAL WASTE:       5965.5"}));
+}
+
+}  // namespace
+}  // namespace kestor

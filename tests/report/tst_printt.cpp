@@ -1,0 +1,381 @@
+// The calculation report through the real windows: a CUT with a stand-in optimiser fills
+// the result window, the report window's command writes the report through the file
+// chooser or prints it on a PDF printer, and message boxes go to a scripted platform.
+#include "ChFile.h"
+#include "Finput.h"
+#include "Output.h"
+#include "Printt.h"
+#include "fakeplatform.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdio>
+#include <memory>
+
+using kestor::ChFile;
+using kestor::Finput;
+using kestor::testing::FakePlatform;
+
+namespace {
+
+// A plan of one pattern per bar length: bar slot b is cut b + 1 times without residue,
+// and the total waste is a fixed 12.5.
+int16_t FixedCalc(const char* file, const float* bars, int16_t lastBar, float,
+                  int16_t n, const float*, int16_t* partQty) {
+  partQty[0] = n;
+  FILE* out = std::fopen(file, "wb");
+  if (!out) return 0;
+  double total = 0;
+  for (int b = 0; b <= lastBar; ++b) {
+    std::fprintf(out, "%d x %g =  %g ; residue 0\r\n", b + 1, double(bars[b]), double(bars[b]));
+    total += (b + 1) * double(bars[b]);
+  }
+  std::fputs("BARS:\r\n", out);
+  for (int b = 0; b <= lastBar; ++b) std::fprintf(out, "%d  %6.2f\r\n", b + 1, double(bars[b]));
+  std::fprintf(out, "TOTAL:\r\n%6.2f %6.2f\r\n", total, 12.5);
+  std::fclose(out);
+  return 0;
+}
+
+// The lines of a file, each followed by CR LF.
+QByteArray Lines(const QStringList& lines) {
+  QByteArray out;
+  for (const QString& line : lines) out += line.toLocal8Bit() + "\r\n";
+  return out;
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Non-empty lines with runs of blanks made one: a PDF keeps positions, not blanks.
+QStringList Words(const QString& text) {
+  QStringList out;
+  for (const QString& line : text.split(QRegularExpression(QStringLiteral("[\r\n\f]+")))) {
+    const QString s = line.simplified();
+    if (!s.isEmpty()) out << s;
+  }
+  return out;
+}
+
+enum class Scenario { NoSections, EmptyTexts, AfterCut, PartListChanged, CutWidthEdited, StaleBarSlots };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Scenario)
+
+class tst_Printt : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void reportFile_data();
+  void reportFile();
+  void cancelWritesNothing();
+  void unwritableName_data();
+  void unwritableName();
+  void writeFailureIsReported();
+  void printerHoldsTheFileReportsLines();
+  void printerMissingOrFailing_data();
+  void printerMissingOrFailing();
+
+ private:
+  kestor::Printt* printt() const { return finput_->printt(); }
+  QLineEdit* field(QWidget* w, const char* name) const {
+    return w->findChild<QLineEdit*>(QString::fromLatin1(name));
+  }
+  QCheckBox* box(const char* name) const {
+    return printt()->findChild<QCheckBox*>(QString::fromLatin1(name));
+  }
+  void click(QWidget* w, const char* name) {
+    QTest::mouseClick(w->findChild<QPushButton*>(QString::fromLatin1(name)), Qt::LeftButton);
+  }
+  void addPart(const QString& length, const QString& qty);
+  void cut(const QStringList& bars, const QString& cutWidth);
+  void setTexts(const QStringList& texts);
+  void prepare(Scenario s);
+  void chooseFile();
+
+  QString startDir_;
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<FakePlatform> platform_;
+  std::unique_ptr<Finput> finput_;
+};
+
+void tst_Printt::init() {
+  startDir_ = QDir::currentPath();
+  dir_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(dir_->isValid());
+  QVERIFY(QDir::setCurrent(dir_->path()));
+  platform_ = std::make_unique<FakePlatform>();
+  platform_->calcFunction = &FixedCalc;
+  finput_ = std::make_unique<Finput>(*platform_);
+}
+
+void tst_Printt::cleanup() {
+  finput_.reset();
+  platform_.reset();
+  QDir::setCurrent(startDir_);
+  dir_.reset();
+  QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void tst_Printt::addPart(const QString& length, const QString& qty) {
+  finput_->setEntryTexts(length, qty);
+  QCOMPARE(finput_->addEntry(false), Finput::AddResult::Added);
+}
+
+void tst_Printt::cut(const QStringList& bars, const QString& cutWidth) {
+  for (int i = 0; i < 4; ++i)
+    finput_->findChild<QLineEdit*>(QStringLiteral("LBar%1").arg(i))->setText(bars.value(i));
+  field(finput_.get(), "WCut")->setText(cutWidth);
+  click(finput_.get(), "Cut");
+}
+
+void tst_Printt::setTexts(const QStringList& texts) {
+  const char* names[] = {"DateText", "CapText1", "CapText2", "BotText1", "BotText2"};
+  for (int i = 0; i < 5; ++i) field(printt(), names[i])->setText(texts.value(i));
+}
+
+// The state the report is put out from. Everything after the first CUT happens while
+// the chooser is already open, since the report shows the windows as OK finds them.
+void tst_Printt::prepare(Scenario s) {
+  setTexts({"22.12.2026", "Job 17", "Frame A", "Checked:", "Signed:"});
+  if (s == Scenario::NoSections || s == Scenario::EmptyTexts) {
+    if (s == Scenario::NoSections) {
+      addPart("2500", "4");
+      box("PL")->setChecked(false);
+    } else {
+      setTexts({});
+    }
+    chooseFile();
+    return;
+  }
+  addPart("2500", "4");
+  addPart("1200", "3");
+  cut(s == Scenario::StaleBarSlots ? QStringList{"6000", "3000", "4000", "5000"}
+                                   : QStringList{"6000", "3000"},
+      "3");
+  QCOMPARE(platform_->texts(), QStringList{});
+  QVERIFY(box("CL")->isEnabled());
+  box("CL")->setChecked(true);
+  chooseFile();
+  switch (s) {
+    case Scenario::PartListChanged:
+      addPart("1000", "2");
+      QVERIFY(!box("CL")->isEnabled());
+      QVERIFY(box("CL")->isChecked());
+      break;
+    case Scenario::CutWidthEdited:
+      field(finput_.get(), "WCut")->setText("4.5");
+      break;
+    case Scenario::StaleBarSlots:
+      // A CUT that stops at its cut-width check has taken two bar lengths; the result
+      // window still shows the four of the last completed run.
+      cut({"6000", "3000", "", ""}, "x");
+      QCOMPARE(platform_->texts(), QStringList{"The cut width must be a decimal value."});
+      platform_->clearShown();
+      QCOMPARE(finput_->state().BarCount, 2);
+      QCOMPARE(finput_->output()->totalBarsText(3), QStringLiteral(" 4"));
+      break;
+    default:
+      break;
+  }
+}
+
+// "File" selected and the report command pressed: the chooser is open for a report.
+void tst_Printt::chooseFile() {
+  printt()->findChild<QRadioButton*>(QStringLiteral("PrintTo1"))->setChecked(true);
+  click(printt(), "PrintGo");
+  ChFile* chooser = finput_->chooser();
+  QVERIFY(chooser->isVisible());
+  QCOMPARE(finput_->state().FileMode, QStringLiteral("PROUT"));
+  QCOMPARE(field(chooser, "FName")->text(), QStringLiteral("*.out"));
+  QVERIFY(!field(chooser, "FName")->isReadOnly());
+}
+
+void tst_Printt::reportFile_data() {
+  QTest::addColumn<Scenario>("scenario");
+  QTest::addColumn<QByteArray>("expected");
+
+  const QStringList head = {"22.12.2026", "", "Job 17", "Frame A", ""};
+  const QStringList parts = {"  PART LIST", "Length        Quantity", " 2500          4 ",
+                             " 1200          3 "};
+  const QStringList results = {"1 x 3000 =  3000 ; residue 0", "2 x 6000 =  6000 ; residue 0",
+                               "", "   TOTAL BARS: ", " 1 bars of 3000.00",
+                               " 2 bars of 6000.00", "", "   TOTAL BAR LENGTH:  15000",
+                               "   TOTAL WASTE:       12.5", ""};
+  const QStringList cutting = {"  CUTTING INSTRUCTIONS:", ""};
+  const QStringList tail = {"Checked:", "Signed:"};
+
+  QTest::newRow("part list and cutting instructions unchecked: seven lines")
+      << Scenario::NoSections << Lines(head + tail);
+  QTest::newRow("empty texts and an empty part list")
+      << Scenario::EmptyTexts
+      << Lines({"", "", "", "", "", "  PART LIST", "Length        Quantity", "", "", ""});
+  QTest::newRow("both sections after a CUT")
+      << Scenario::AfterCut
+      << Lines(head + parts + QStringList{"", "  Cut Width: 3"} + cutting + results + tail);
+  QTest::newRow("part list changed after the run: last run's result beside the new list")
+      << Scenario::PartListChanged
+      << Lines(head + parts + QStringList{" 1000          2 ", "", "  Cut Width: 3"} + cutting +
+               results + tail);
+  QTest::newRow("cut width edited after the run")
+      << Scenario::CutWidthEdited
+      << Lines(head + parts + QStringList{"", "  Cut Width: 4.5"} + cutting + results + tail);
+  QTest::newRow("bar count 2 with stale slots 2 and 3")
+      << Scenario::StaleBarSlots
+      << Lines(head + parts + QStringList{"", "  Cut Width: x"} + cutting +
+               QStringList{"1 x 3000 =  3000 ; residue 0", "2 x 4000 =  4000 ; residue 0",
+                           "3 x 5000 =  5000 ; residue 0", "4 x 6000 =  6000 ; residue 0",
+                           "", "   TOTAL BARS: ", " 1 bars of 3000.00", " 2 bars of 4000.00",
+                           "", "   TOTAL BAR LENGTH:  50000", "   TOTAL WASTE:       12.5",
+                           ""} +
+               tail);
+}
+
+void tst_Printt::reportFile() {
+  QFETCH(Scenario, scenario);
+  QFETCH(QByteArray, expected);
+
+  // A file of that name is replaced without a question.
+  QFile old(QStringLiteral("report.out"));
+  QVERIFY(old.open(QIODevice::WriteOnly));
+  old.write(QByteArray(5000, 'z'));
+  old.close();
+
+  prepare(scenario);
+  if (QTest::currentTestFailed()) return;
+  ChFile* chooser = finput_->chooser();
+  field(chooser, "FName")->setText(QStringLiteral("report.out"));
+  click(chooser, "OK");
+
+  QCOMPARE(platform_->texts(), QStringList{});
+  QVERIFY(!chooser->isVisible());
+  QCOMPARE(ReadAll(dir_->filePath(QStringLiteral("report.out"))), expected);
+}
+
+void tst_Printt::cancelWritesNothing() {
+  prepare(Scenario::AfterCut);
+  ChFile* chooser = finput_->chooser();
+  field(chooser, "FName")->setText(QStringLiteral("report.out"));
+  click(chooser, "Cancel");
+
+  QVERIFY(!chooser->isVisible());
+  QCOMPARE(platform_->texts(), QStringList{});
+  QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{QStringLiteral("tmp.out")});
+}
+
+void tst_Printt::unwritableName_data() {
+  QTest::addColumn<QString>("name");
+  QTest::newRow("empty name: the directory itself") << QString();
+  QTest::newRow("in a directory that does not exist") << QStringLiteral("missing/report.out");
+  QTest::newRow("an existing directory") << QStringLiteral("sub");
+  QTest::newRow("the pattern left in the name") << QStringLiteral("*.out");
+  QTest::newRow("a wildcard in the name") << QStringLiteral("report?.out");
+}
+
+void tst_Printt::unwritableName() {
+  QFETCH(QString, name);
+  QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("sub")));
+  prepare(Scenario::AfterCut);
+  ChFile* chooser = finput_->chooser();
+  field(chooser, "FName")->setText(name);
+  click(chooser, "OK");
+
+  QCOMPARE(platform_->texts(), QStringList{QStringLiteral("UNABLE TO OPEN FILE")});
+  QCOMPARE(platform_->shown().front().buttons, kestor::Platform::Buttons::Ok);
+  QVERIFY(!chooser->isVisible());
+  QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+           (QStringList{QStringLiteral("sub"), QStringLiteral("tmp.out")}));
+  QVERIFY(QDir(dir_->filePath(QStringLiteral("sub"))).isEmpty());
+}
+
+void tst_Printt::writeFailureIsReported() {
+  // A device that takes the opening but refuses every byte.
+  if (!QFileInfo::exists(QStringLiteral("/dev/full"))) QSKIP("no /dev/full here");
+  prepare(Scenario::AfterCut);
+  printt()->WriteReportFile(QStringLiteral("/dev/full"));
+  QCOMPARE(platform_->texts(), QStringList{QStringLiteral("UNABLE TO OPEN FILE")});
+}
+
+void tst_Printt::printerHoldsTheFileReportsLines() {
+  prepare(Scenario::AfterCut);
+  ChFile* chooser = finput_->chooser();
+  field(chooser, "FName")->setText(QStringLiteral("report.out"));
+  click(chooser, "OK");
+  const QByteArray file = ReadAll(dir_->filePath(QStringLiteral("report.out")));
+
+  platform_->pdfPath = dir_->filePath(QStringLiteral("report.pdf"));
+  printt()->findChild<QRadioButton*>(QStringLiteral("PrintTo0"))->setChecked(true);
+  click(printt(), "PrintGo");
+  QCOMPARE(platform_->texts(), QStringList{});
+  QVERIFY(!chooser->isVisible());
+
+  QProcess text;
+  text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), platform_->pdfPath,
+                                           QStringLiteral("-")});
+  QVERIFY(text.waitForFinished(30000));
+  QCOMPARE(text.exitCode(), 0);
+  const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+  // The printer's labels differ from the file's in their blanks alone.
+  QCOMPARE(Words(printed), Words(QString::fromLocal8Bit(file)));
+  QVERIFY(printed.contains(QStringLiteral("TOTAL BAR LENGTH:")));
+
+  // The printer's labels begin at the left margin, where the file's begin with blanks.
+  QProcess boxes;
+  boxes.start(QStringLiteral("pdftotext"),
+              {QStringLiteral("-bbox"), platform_->pdfPath, QStringLiteral("-")});
+  QVERIFY(boxes.waitForFinished(30000));
+  const QString html = QString::fromUtf8(boxes.readAllStandardOutput());
+  auto left = [&](const QString& word) {
+    const QRegularExpression re(QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>") +
+                                QRegularExpression::escape(word) + QStringLiteral("</word>"));
+    const auto m = re.match(html);
+    return m.hasMatch() ? m.captured(1).toDouble() : -1.0;
+  };
+  QVERIFY(left(QStringLiteral("Checked:")) > 0);
+  QCOMPARE(left(QStringLiteral("TOTAL")), left(QStringLiteral("Checked:")));
+}
+
+void tst_Printt::printerMissingOrFailing_data() {
+  QTest::addColumn<QString>("pdf");  // empty: no printer
+  QTest::addColumn<QString>("message");
+  QTest::newRow("no printer") << QString() << "NO PRINTER AVAILABLE";
+  QTest::newRow("printer that cannot start") << "missing/report.pdf" << "UNABLE TO PRINT";
+}
+
+void tst_Printt::printerMissingOrFailing() {
+  QFETCH(QString, pdf);
+  QFETCH(QString, message);
+  if (!pdf.isEmpty()) platform_->pdfPath = dir_->filePath(pdf);
+  setTexts({"22.12.2026", "Job 17"});
+
+  click(printt(), "PrintGo");
+  QCOMPARE(platform_->texts(), QStringList{message});
+  // The program goes on: the windows are there and the file branch still works.
+  QVERIFY(printt()->isVisible());
+  platform_->clearShown();
+  chooseFile();
+  field(finput_->chooser(), "FName")->setText(QStringLiteral("after.out"));
+  click(finput_->chooser(), "OK");
+  QCOMPARE(platform_->texts(), QStringList{});
+  QVERIFY(ReadAll(dir_->filePath(QStringLiteral("after.out"))).startsWith("22.12.2026\r\n"));
+}
+
+QTEST_MAIN(tst_Printt)
+#include "tst_printt.moc"

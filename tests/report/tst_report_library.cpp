@@ -1,0 +1,138 @@
+// The report file end to end through the optimiser library: after a CUT, the cutting
+// instructions must carry what the library wrote to the result file.
+#include "ChFile.h"
+#include "Finput.h"
+#include "Printt.h"
+#include "fakeplatform.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLibrary>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using kestor::Finput;
+using kestor::testing::FakePlatform;
+
+namespace {
+
+QStringList FileLines(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QByteArray bytes = file.readAll();
+  if (!bytes.endsWith("\r\n")) return {QStringLiteral("<no CR LF at the end>")};
+  return QString::fromLatin1(bytes.chopped(2)).split(QStringLiteral("\r\n"));
+}
+
+// The cutting instructions as they follow from the result file, read independently of
+// the program's reader.
+QStringList Expected(const QStringList& result, int barCount, const QString& cutWidth) {
+  QStringList out = {"  Cut Width: " + cutWidth, "  CUTTING INSTRUCTIONS:", ""};
+  const qsizetype bars = result.indexOf(QStringLiteral("BARS:"));
+  if (bars < 0 || result.size() < bars + barCount + 3) return {QStringLiteral("<short result>")};
+  out += result.mid(0, bars);
+  out << "" << "   TOTAL BARS: ";
+  for (int i = 0; i < barCount; ++i) {
+    const QStringList fields = result[bars + 1 + i].split(QStringLiteral("  "));
+    out << " " + fields.value(0) + " bars of " + fields.value(1).trimmed();
+  }
+  const QStringList totals = result[bars + 2 + barCount].simplified().split(' ');
+  out << "" << "   TOTAL BAR LENGTH:  " + QString::number(totals.value(0).toDouble(), 'g', 15)
+      << "   TOTAL WASTE:       " + QString::number(totals.value(1).toDouble(), 'g', 15) << "";
+  return out;
+}
+
+}  // namespace
+
+class tst_ReportLibrary : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QVERIFY2(library_.load(), qPrintable(library_.errorString()));
+    calc_ = reinterpret_cast<kestor::CalcFunction>(library_.resolve("_calc"));
+    QVERIFY(calc_);
+  }
+
+  void init() {
+    startDir_ = QDir::currentPath();
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    QVERIFY(QDir::setCurrent(dir_->path()));
+    platform_ = std::make_unique<FakePlatform>();
+    platform_->calcFunction = calc_;
+    finput_ = std::make_unique<Finput>(*platform_);
+  }
+
+  void cleanup() {
+    finput_.reset();
+    platform_.reset();
+    QDir::setCurrent(startDir_);
+    dir_.reset();
+  }
+
+  void cuttingInstructionsCarryTheResultFile_data() {
+    QTest::addColumn<QStringList>("parts");  // length, quantity, ...
+    QTest::addColumn<QStringList>("bars");
+    QTest::addColumn<QString>("cutWidth");
+    QTest::addColumn<int>("barCount");
+    QTest::newRow("two bars")
+        << QStringList{"200", "3", "150", "6", "149", "1", "147", "1"}
+        << QStringList{"600", "300"} << "3" << 2;
+    QTest::newRow("wrapped pattern") << QStringList{"25", "23"} << QStringList{"600"} << "0"
+                                     << 1;
+    QTest::newRow("four bars") << QStringList{"2900", "3", "1900", "5", "700", "7"}
+                               << QStringList{"6000", "5000", "4000", "3000"} << "3" << 4;
+  }
+
+  void cuttingInstructionsCarryTheResultFile() {
+    QFETCH(QStringList, parts);
+    QFETCH(QStringList, bars);
+    QFETCH(QString, cutWidth);
+    QFETCH(int, barCount);
+
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+      finput_->setEntryTexts(parts[i], parts[i + 1]);
+      QCOMPARE(finput_->addEntry(false), Finput::AddResult::Added);
+    }
+    for (int i = 0; i < 4; ++i)
+      finput_->findChild<QLineEdit*>(QStringLiteral("LBar%1").arg(i))->setText(bars.value(i));
+    finput_->findChild<QLineEdit*>(QStringLiteral("WCut"))->setText(cutWidth);
+    QTest::mouseClick(finput_->findChild<QPushButton*>(QStringLiteral("Cut")), Qt::LeftButton);
+    QCOMPARE(platform_->texts(), QStringList{});
+
+    kestor::Printt* printt = finput_->printt();
+    printt->findChild<QCheckBox*>(QStringLiteral("PL"))->setChecked(false);
+    printt->findChild<QCheckBox*>(QStringLiteral("CL"))->setChecked(true);
+    printt->findChild<QRadioButton*>(QStringLiteral("PrintTo1"))->setChecked(true);
+    QTest::mouseClick(printt->findChild<QPushButton*>(QStringLiteral("PrintGo")),
+                      Qt::LeftButton);
+    kestor::ChFile* chooser = finput_->chooser();
+    chooser->findChild<QLineEdit*>(QStringLiteral("FName"))->setText(QStringLiteral("r.out"));
+    QTest::mouseClick(chooser->findChild<QPushButton*>(QStringLiteral("OK")), Qt::LeftButton);
+    QCOMPARE(platform_->texts(), QStringList{});
+
+    const QStringList report = FileLines(QStringLiteral("r.out"));
+    // Date, empty, two captions, empty; the cutting instructions; the two bottom lines.
+    QCOMPARE(report.size() > 7, true);
+    QCOMPARE(report.mid(5, report.size() - 7),
+             Expected(FileLines(QStringLiteral("tmp.out")), barCount, cutWidth));
+  }
+
+ private:
+  QLibrary library_{QStringLiteral(KESTOR_OPTIMISER_PATH)};
+  kestor::CalcFunction calc_ = nullptr;
+  QString startDir_;
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<FakePlatform> platform_;
+  std::unique_ptr<Finput> finput_;
+};
+
+QTEST_MAIN(tst_ReportLibrary)
+#include "tst_report_library.moc"
