@@ -54,6 +54,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {{1000}, 0, {{500, 3}}},
                  CrLfLines({"1 x 1000 =  500 + 500 ; residue 0", "1 x 1000 =  500 ; residue 500",
                             "BARS:", "2  1000.00", "TOTAL:", "2000.00 500.00"})},
+        // The build for s = 2 ends with 230 + 230 on 500 cut three times, after 340 on
+        // 500. Merging the two onto 800 would score 0 but drop two of those bars, so
+        // the step does not run for a repeated last pattern, and the plan of s = 1
+        // (80) stays the best.
+        CalcCase{"NoMergeOfRepeatedLastPattern",
+                 {{500, 800}, 0, {{340, 1}, {230, 6}}},
+                 CrLfLines({"1 x 800 =  340 + 230 + 230 ; residue 0",
+                            "2 x 500 =  230 + 230 ; residue 40", "BARS:", "2  500.00",
+                            "1  800.00", "TOTAL:", "1800.00  80.00"})},
         CalcCase{"NoParts",
                  {{300, 600}, 5, {}},
                  CrLfLines({"BARS:", "0  300.00", "0  600.00", "TOTAL:", "  0.00   0.00"})},
