@@ -112,6 +112,21 @@ INSTANTIATE_TEST_SUITE_P(
                             "1  250.50", "0  1000.00", "TOTAL:", "250.50   9.00"})}),
     CaseName());
 
+// A piece fits when it is less than 0.001 longer than what is left of the bar.
+INSTANTIATE_TEST_SUITE_P(
+    FitTolerance, CalcFile,
+    ::testing::Values(
+        CalcCase{"JustWithin",
+                 {{1000}, 0, {{600, 1}, {400.0009f, 1}}},
+                 CrLfLines({"1 x 1000 =  600 + 400.001 ; residue 0", "BARS:", "1  1000.00",
+                            "TOTAL:", "1000.00   0.00"})},
+        CalcCase{"JustBeyond",
+                 {{1000}, 0, {{600, 1}, {400.0011f, 1}}},
+                 CrLfLines({"1 x 1000 =  600 ; residue 400",
+                            "1 x 1000 =  400.001 ; residue 599.999", "BARS:", "2  1000.00",
+                            "TOTAL:", "2000.00 1000.00"})}),
+    CaseName());
+
 // Inputs the program never passes. A negative quantity counts as none. A part that no
 // bar holds, or whose pieces take no length, stops every build that reaches it, so no
 // plan is scored and no file is written.
