@@ -20,6 +20,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -89,6 +93,7 @@ class tst_Printt : public QObject {
   void unwritableName_data();
   void unwritableName();
   void writeFailureIsReported();
+  void namedPipeIsRefused();
   void printerHoldsTheFileReportsLines();
   void printerMissingOrFailing_data();
   void printerMissingOrFailing();
@@ -311,6 +316,27 @@ void tst_Printt::writeFailureIsReported() {
   prepare(Scenario::AfterCut);
   printt()->WriteReportFile(QStringLiteral("/dev/full"));
   QCOMPARE(platform_->texts(), QStringList{QStringLiteral("UNABLE TO OPEN FILE")});
+}
+
+// Opening a named pipe for writing waits until something reads it, which would hang the
+// program. A reader is opened here first so that a faulty program writes instead of
+// hanging the test.
+void tst_Printt::namedPipeIsRefused() {
+  const QByteArray pipe = QFile::encodeName(dir_->filePath(QStringLiteral("report.out")));
+  QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+  const int reader = ::open(pipe.constData(), O_RDONLY | O_NONBLOCK);
+  QVERIFY(reader >= 0);
+  prepare(Scenario::AfterCut);
+  ChFile* chooser = finput_->chooser();
+  field(chooser, "FName")->setText(QStringLiteral("report.out"));
+  click(chooser, "OK");
+
+  char byte = 0;
+  const ssize_t got = ::read(reader, &byte, 1);
+  ::close(reader);
+  QCOMPARE(platform_->texts(), QStringList{QStringLiteral("UNABLE TO OPEN FILE")});
+  QVERIFY(!chooser->isVisible());
+  QVERIFY(got <= 0);
 }
 
 void tst_Printt::printerHoldsTheFileReportsLines() {
