@@ -2,20 +2,20 @@
 // cannot be read, its layout and its closing.
 #include "Output.h"
 #include "modulestate.h"
+#include "windowtest.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
 using kestor::ModuleState;
 using kestor::Output;
+using kestor::testing::ScratchDir;
 
 class tst_Output : public QObject {
   Q_OBJECT
@@ -38,24 +38,20 @@ class tst_Output : public QObject {
   void useFixture(const QString& name);
   QStringList contents() const;
 
-  QString startDir_;
-  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<ScratchDir> dir_;
   ModuleState state_;
   std::unique_ptr<Output> output_;
 };
 
 void tst_Output::init() {
-  startDir_ = QDir::currentPath();
-  dir_ = std::make_unique<QTemporaryDir>();
+  dir_ = std::make_unique<ScratchDir>();
   QVERIFY(dir_->isValid());
-  QVERIFY(QDir::setCurrent(dir_->path()));
   state_ = ModuleState{};
   output_ = std::make_unique<Output>(state_);
 }
 
 void tst_Output::cleanup() {
   output_.reset();
-  QDir::setCurrent(startDir_);
   dir_.reset();
   QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
