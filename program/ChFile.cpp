@@ -235,14 +235,10 @@ void ChFile::closeEvent(QCloseEvent* event) {
 int16_t ChFile::ValidateQuantity() {
   const std::string text = qty_->text().toStdString();
   const std::optional<double> value = NumericValue(text);
-  if (!value || *value != std::floor(*value) || *value < 1) {
+  // A multiplier above 32767 is no 16-bit whole number either, and no quantity could be
+  // multiplied by it.
+  if (!value || *value != std::floor(*value) || *value < 1 || *value > 32767) {
     platform_.message(this, QStringLiteral("The quantity must be an integer."),
-                      Platform::Buttons::Ok);
-    return 0;
-  }
-  if (*value > 32767) {
-    // A whole multiplier, but one that no quantity could be multiplied by.
-    platform_.message(this, QStringLiteral("THE QUANTITY MUST NOT EXCEED 32767"),
                       Platform::Buttons::Ok);
     return 0;
   }

@@ -6,9 +6,12 @@
 #include "twips.h"
 #include "winfont.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+
+#include <algorithm>
 
 namespace kestor {
 namespace {
@@ -37,6 +40,20 @@ QLineEdit* MakeLockedBox(QWidget* parent, const QString& name, int left, int top
   return box;
 }
 
+// Shows a text in a label of fixed size, in the label's own font when it fits and in a
+// smaller size of it otherwise: a bar length with more digits than the layout was drawn
+// for would be cut off at the label's edge and read as a different number.
+void SetFittedText(QLabel* label, const QFont& font, const QString& text) {
+  constexpr qreal kSmallest = 6;
+  const qreal room = label->contentsRect().width();
+  QFont fitted = font;
+  while (fitted.pointSizeF() > kSmallest &&
+         QFontMetricsF(fitted).horizontalAdvance(text) > room)
+    fitted.setPointSizeF(std::max(kSmallest, fitted.pointSizeF() - 0.25));
+  label->setFont(fitted);
+  label->setText(text);
+}
+
 }  // namespace
 
 Output::Output(const ModuleState& state, QWidget* parent) : QWidget(parent), state_(state) {
@@ -48,7 +65,7 @@ Output::Output(const ModuleState& state, QWidget* parent) : QWidget(parent), sta
   setGeometry(TwipsRect(this, 930, 1230, 7065, 5475));
 
   const QFont countFont = SansFont(9.75, true);
-  const QFont labelFont = SansFont(9.75);
+  labelFont_ = SansFont(9.75);
 
   list_ = new QListWidget(this);
   list_->setObjectName(QStringLiteral("List"));
@@ -67,7 +84,7 @@ Output::Output(const ModuleState& state, QWidget* parent) : QWidget(parent), sta
     totalBars_[i]->setFont(countFont);
     label1_[i] = MakeLabel(this, QStringLiteral("Label1%1").arg(i), QString(), kLeft[i] + 840,
                            kTop[i], 1095, 255);
-    label1_[i]->setFont(labelFont);
+    label1_[i]->setFont(labelFont_);
   }
 
   auto* labelLength = MakeLabel(this, QStringLiteral("LabelLength"),
@@ -105,10 +122,10 @@ bool Output::LoadResult() {
     if (i < static_cast<int>(result.bars.size())) {
       const ResultFile::Bar& bar = result.bars[static_cast<size_t>(i)];
       totalBars_[i]->setText(FromFile(DisplayForm(static_cast<double>(bar.count))));
-      label1_[i]->setText(QStringLiteral("of ") + FromFile(bar.length));
+      SetFittedText(label1_[i], labelFont_, QStringLiteral("of ") + FromFile(bar.length));
     } else {
       totalBars_[i]->clear();
-      label1_[i]->clear();
+      SetFittedText(label1_[i], labelFont_, QString());
     }
   }
   totalLength_->setText(FromFile(DisplayForm(result.totalLength)));

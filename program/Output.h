@@ -4,6 +4,7 @@
 // report is written from its controls.
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -44,6 +45,7 @@ class Output : public QWidget {
   QLabel* label1_[4] = {};
   QLineEdit* totalLength_ = nullptr;
   QLineEdit* wastage_ = nullptr;
+  QFont labelFont_;  // the bar labels' font in the layout's size
   QString error_;
 };
 

@@ -354,10 +354,8 @@ class tst_ChFile : public QObject {
     QTest::newRow("negative") << "-1" << 0 << integer;
     QTest::newRow("letters") << "abc" << 0 << integer;
     QTest::newRow("empty") << "" << 0 << integer;
-    QTest::newRow("above 16 bits")
-        << "32768" << 0 << QStringLiteral("THE QUANTITY MUST NOT EXCEED 32767");
-    QTest::newRow("far above 16 bits")
-        << "1e9" << 0 << QStringLiteral("THE QUANTITY MUST NOT EXCEED 32767");
+    QTest::newRow("above 16 bits") << "32768" << 0 << integer;
+    QTest::newRow("far above 16 bits") << "1e9" << 0 << integer;
   }
   void multiplier() {
     QFETCH(QString, text);

@@ -4,6 +4,7 @@
 #include "ChFile.h"
 #include "Finput.h"
 #include "fakeplatform.h"
+#include "windowtest.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -19,7 +19,9 @@
 using kestor::ChFile;
 using kestor::Finput;
 using kestor::Platform;
+using kestor::testing::AddPart;
 using kestor::testing::FakePlatform;
+using kestor::testing::ScratchDir;
 
 namespace {
 
@@ -36,8 +38,7 @@ class tst_InputFiles : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<QTemporaryDir> tmp_;
-  QString savedCwd_;
+  std::unique_ptr<ScratchDir> tmp_;
   std::unique_ptr<FakePlatform> platform_;
   std::unique_ptr<Finput> finput_;
 
@@ -61,10 +62,7 @@ class tst_InputFiles : public QObject {
     if (!f.open(QIODevice::ReadOnly)) return "(missing)";
     return f.readAll();
   }
-  void add(const QString& length, const QString& qty) {
-    finput_->setEntryTexts(length, qty);
-    QCOMPARE(finput_->addEntry(false), Finput::AddResult::Added);
-  }
+  void add(const QString& length, const QString& qty) { AddPart(*finput_, length, qty); }
   // The part table as "length:quantity", with a note when the end mark is missing.
   QStringList table() {
     const auto& s = finput_->state();
@@ -103,17 +101,15 @@ class tst_InputFiles : public QObject {
 
  private slots:
   void init() {
-    tmp_ = std::make_unique<QTemporaryDir>();
+    tmp_ = std::make_unique<ScratchDir>();
     QVERIFY(tmp_->isValid());
-    savedCwd_ = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(tmp_->path()));
     platform_ = std::make_unique<FakePlatform>();
     finput_ = std::make_unique<Finput>(*platform_);
   }
   void cleanup() {
     finput_.reset();
     platform_.reset();
-    QVERIFY(QDir::setCurrent(savedCwd_));
+    QVERIFY(tmp_->leave());
     tmp_.reset();
     QVERIFY2(QApplication::topLevelWidgets().isEmpty(), "a window was left behind");
   }

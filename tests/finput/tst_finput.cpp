@@ -3,11 +3,11 @@
 #include "Finput.h"
 #include "Printt.h"
 #include "fakeplatform.h"
+#include "windowtest.h"
 #include "twips.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -25,6 +24,7 @@ using kestor::Finput;
 using kestor::Platform;
 using kestor::Printt;
 using kestor::testing::FakePlatform;
+using kestor::testing::ScratchDir;
 
 namespace {
 
@@ -727,14 +727,8 @@ void tst_Finput::closingPrintOnlyHidesIt() {
 }
 
 void tst_Finput::readme() {
-  QTemporaryDir dir;
+  ScratchDir dir;
   QVERIFY(dir.isValid());
-  const QString before = QDir::currentPath();
-  QVERIFY(QDir::setCurrent(dir.path()));
-  struct Restore {
-    QString path;
-    ~Restore() { QDir::setCurrent(path); }
-  } restore{before};
 
   click("Readme");  // no readme.txt here
   QCOMPARE(platform_->texts(),

@@ -6,13 +6,12 @@
 #include "Output.h"
 #include "Printt.h"
 #include "fakeplatform.h"
+#include "windowtest.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdio>
@@ -20,7 +19,11 @@
 
 using kestor::Finput;
 using kestor::Output;
+using kestor::testing::AddPart;
 using kestor::testing::FakePlatform;
+using kestor::testing::PressCut;
+using kestor::testing::ScratchDir;
+using kestor::testing::SetBars;
 
 namespace {
 
@@ -103,21 +106,16 @@ class tst_Cut : public QObject {
   QLineEdit* field(const QString& name) const { return finput_->findChild<QLineEdit*>(name); }
   QPushButton* cutButton() const { return finput_->findChild<QPushButton*>("Cut"); }
   QCheckBox* cl() const { return finput_->printt()->findChild<QCheckBox*>("CL"); }
-  void addPart(const QString& length, const QString& qty);
-  void setBars(const QStringList& texts, const QString& cutWidth);
   QStringList shown() const;
 
-  QString startDir_;
-  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<ScratchDir> dir_;
   std::unique_ptr<FakePlatform> platform_;
   std::unique_ptr<Finput> finput_;
 };
 
 void tst_Cut::init() {
-  startDir_ = QDir::currentPath();
-  dir_ = std::make_unique<QTemporaryDir>();
+  dir_ = std::make_unique<ScratchDir>();
   QVERIFY(dir_->isValid());
-  QVERIFY(QDir::setCurrent(dir_->path()));
   platform_ = std::make_unique<FakePlatform>();
   platform_->calcFunction = &RecordingCalc;
   finput_ = std::make_unique<Finput>(*platform_);
@@ -128,19 +126,8 @@ void tst_Cut::init() {
 void tst_Cut::cleanup() {
   finput_.reset();
   platform_.reset();
-  QDir::setCurrent(startDir_);
   dir_.reset();
   QVERIFY(QApplication::topLevelWidgets().isEmpty());
-}
-
-void tst_Cut::addPart(const QString& length, const QString& qty) {
-  finput_->setEntryTexts(length, qty);
-  QCOMPARE(finput_->addEntry(false), Finput::AddResult::Added);
-}
-
-void tst_Cut::setBars(const QStringList& texts, const QString& cutWidth) {
-  for (int i = 0; i < 4; ++i) field(QString("LBar%1").arg(i))->setText(texts.value(i));
-  field("WCut")->setText(cutWidth);
 }
 
 // Everything the result window shows.
@@ -201,9 +188,9 @@ void tst_Cut::barLengths() {
   QFETCH(QString, message);
   QFETCH(QString, focus);
 
-  if (!part.isEmpty()) addPart(part, "1");
-  setBars(bars, cutWidth);
-  QTest::mouseClick(cutButton(), Qt::LeftButton);
+  if (!part.isEmpty()) AddPart(*finput_, part, "1");
+  SetBars(*finput_, bars, cutWidth);
+  PressCut(*finput_);
 
   QCOMPARE(finput_->state().BarCount, barCount);
   QCOMPARE(finput_->focusWidget()->objectName(), focus);
@@ -223,10 +210,10 @@ void tst_Cut::barLengths() {
 }
 
 void tst_Cut::completedRun() {
-  addPart("2500", "2");
-  addPart("1500", "3");
-  addPart("1000", "4");
-  setBars({"6000", "", "4000", ""}, "5");
+  AddPart(*finput_, "2500", "2");
+  AddPart(*finput_, "1500", "3");
+  AddPart(*finput_, "1000", "4");
+  SetBars(*finput_, {"6000", "", "4000", ""}, "5");
   QFile stale("tmp.out");
   QVERIFY(stale.open(QIODevice::WriteOnly));
   stale.write("9 x 1 =  1 ; residue 0\r\nBARS:\r\n9  1.00\r\n9  1.00\r\nTOTAL:\r\n1.00 1.00\r\n");
@@ -234,7 +221,7 @@ void tst_Cut::completedRun() {
   const QFont defaultFont = cutButton()->font();
   QVERIFY(!cl()->isEnabled());
 
-  QTest::mouseClick(cutButton(), Qt::LeftButton);
+  PressCut(*finput_);
 
   QCOMPARE(platform_->texts(), QStringList{});
   // The arguments: the file name, the bar table, the tables of the part list from slot 0.
@@ -270,7 +257,7 @@ void tst_Cut::completedRun() {
   QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(out));
 
   // A second run uses the same window.
-  QTest::mouseClick(cutButton(), Qt::LeftButton);
+  PressCut(*finput_);
   QCOMPARE(rec.calls, 2);
   QCOMPARE(finput_->output(), out);
 }
@@ -294,9 +281,9 @@ void tst_Cut::runThatCannotComplete() {
   QFETCH(QString, message);
   QFETCH(int, barCount);
 
-  addPart("2500", "2");
-  setBars({"6000", "3000", "", ""}, "0");
-  QTest::mouseClick(cutButton(), Qt::LeftButton);
+  AddPart(*finput_, "2500", "2");
+  SetBars(*finput_, {"6000", "3000", "", ""}, "0");
+  PressCut(*finput_);
   QCOMPARE(platform_->texts(), QStringList{});
   const QStringList before = shown();
   QVERIFY(!before.isEmpty());
@@ -304,13 +291,13 @@ void tst_Cut::runThatCannotComplete() {
 
   // Cut-to-Length in both states: enabled as the run left it, or disabled by an edit.
   for (bool edited : {false, true}) {
-    if (edited) addPart("2000", "1");
+    if (edited) AddPart(*finput_, "2000", "1");
     const bool clEnabled = cl()->isEnabled();
     QCOMPARE(clEnabled, !edited);
     platform_->clearShown();
     if (failure == "check") {
-      setBars({"6000", "5000", "4000", "3000"}, "0");
-      addPart("7000", "1");
+      SetBars(*finput_, {"6000", "5000", "4000", "3000"}, "0");
+      AddPart(*finput_, "7000", "1");
     } else if (failure == "library") {
       platform_->calcFunction = nullptr;
     } else if (failure == "nothing") {
@@ -320,7 +307,7 @@ void tst_Cut::runThatCannotComplete() {
     }
     if (failure == "check") QVERIFY(!cl()->isEnabled());
 
-    QTest::mouseClick(cutButton(), Qt::LeftButton);
+    PressCut(*finput_);
 
     QCOMPARE(platform_->texts(), QStringList{message});
     QCOMPARE(shown(), before);
@@ -333,13 +320,13 @@ void tst_Cut::runThatCannotComplete() {
 }
 
 void tst_Cut::libraryLoadedAtFirstCall() {
-  setBars({"", "", "", ""}, "0");
-  QTest::mouseClick(cutButton(), Qt::LeftButton);
+  SetBars(*finput_, {"", "", "", ""}, "0");
+  PressCut(*finput_);
   QCOMPARE(platform_->texts(), QStringList{"Define bar lengths!"});
   QCOMPARE(platform_->calcLoads, 0);
 
-  setBars({"6000", "", "", ""}, "0");
-  QTest::mouseClick(cutButton(), Qt::LeftButton);
+  SetBars(*finput_, {"6000", "", "", ""}, "0");
+  PressCut(*finput_);
   QCOMPARE(platform_->calcLoads, 1);
   QCOMPARE(rec.calls, 1);
 }

@@ -4,21 +4,21 @@
 #include "Output.h"
 #include "Printt.h"
 #include "fakeplatform.h"
+#include "windowtest.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QFile>
-#include <QLibrary>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
 using kestor::Finput;
 using kestor::Output;
+using kestor::testing::AddParts;
 using kestor::testing::FakePlatform;
+using kestor::testing::Optimiser;
+using kestor::testing::RunCut;
+using kestor::testing::ScratchDir;
 
 namespace {
 
@@ -67,43 +67,34 @@ class tst_CutLibrary : public QObject {
  private:
   void run(const QStringList& bars, const QString& cutWidth);
   void compareWithFile(int barCount);
-  QLineEdit* field(const QString& name) const { return finput_->findChild<QLineEdit*>(name); }
 
-  QLibrary library_{QStringLiteral(KESTOR_OPTIMISER_PATH)};
-  kestor::CalcFunction calc_ = nullptr;
-  QString startDir_;
-  std::unique_ptr<QTemporaryDir> dir_;
+  Optimiser optimiser_{QStringLiteral(KESTOR_OPTIMISER_PATH)};
+  std::unique_ptr<ScratchDir> dir_;
   std::unique_ptr<FakePlatform> platform_;
   std::unique_ptr<Finput> finput_;
 };
 
 void tst_CutLibrary::initTestCase() {
-  QVERIFY2(library_.load(), qPrintable(library_.errorString()));
-  calc_ = reinterpret_cast<kestor::CalcFunction>(library_.resolve("_calc"));
-  QVERIFY(calc_);
+  QVERIFY2(optimiser_.load(), qPrintable(optimiser_.errorString()));
+  QVERIFY(optimiser_.calc());
 }
 
 void tst_CutLibrary::init() {
-  startDir_ = QDir::currentPath();
-  dir_ = std::make_unique<QTemporaryDir>();
+  dir_ = std::make_unique<ScratchDir>();
   QVERIFY(dir_->isValid());
-  QVERIFY(QDir::setCurrent(dir_->path()));
   platform_ = std::make_unique<FakePlatform>();
-  platform_->calcFunction = calc_;
+  platform_->calcFunction = optimiser_.calc();
   finput_ = std::make_unique<Finput>(*platform_);
 }
 
 void tst_CutLibrary::cleanup() {
   finput_.reset();
   platform_.reset();
-  QDir::setCurrent(startDir_);
   dir_.reset();
 }
 
 void tst_CutLibrary::run(const QStringList& bars, const QString& cutWidth) {
-  for (int i = 0; i < 4; ++i) field(QString("LBar%1").arg(i))->setText(bars.value(i));
-  field("WCut")->setText(cutWidth);
-  QTest::mouseClick(finput_->findChild<QPushButton*>("Cut"), Qt::LeftButton);
+  RunCut(*finput_, bars, cutWidth);
   QCOMPARE(platform_->texts(), QStringList{});
 }
 
@@ -155,10 +146,8 @@ void tst_CutLibrary::resultWindowShowsTheFile() {
   QFETCH(int, barCount);
   QFETCH(bool, wraps);
 
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
-    finput_->setEntryTexts(parts[i], parts[i + 1]);
-    QCOMPARE(finput_->addEntry(false), Finput::AddResult::Added);
-  }
+  AddParts(*finput_, parts);
+  if (QTest::currentTestFailed()) return;
   run(bars, cutWidth);
   compareWithFile(barCount);
   const QStringList entries = finput_->output()->listEntries();
@@ -169,10 +158,8 @@ void tst_CutLibrary::resultWindowShowsTheFile() {
 }
 
 void tst_CutLibrary::fourBarLengthsThenOne() {
-  for (const auto& [length, qty] : {std::pair{"2900", "3"}, {"1900", "5"}, {"700", "7"}}) {
-    finput_->setEntryTexts(length, qty);
-    QCOMPARE(finput_->addEntry(false), Finput::AddResult::Added);
-  }
+  AddParts(*finput_, {"2900", "3", "1900", "5", "700", "7"});
+  if (QTest::currentTestFailed()) return;
   run({"6000", "5000", "4000", "3000"}, "3");
   compareWithFile(4);
   QCOMPARE(finput_->output()->label1Text(3), QString("of 6000.00"));

@@ -2,20 +2,20 @@
 // cannot be read, its layout and its closing.
 #include "Output.h"
 #include "modulestate.h"
+#include "windowtest.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
 using kestor::ModuleState;
 using kestor::Output;
+using kestor::testing::ScratchDir;
 
 class tst_Output : public QObject {
   Q_OBJECT
@@ -30,6 +30,7 @@ class tst_Output : public QObject {
   void unreadableFileKeepsLastResult_data();
   void unreadableFileKeepsLastResult();
   void layout();
+  void longBarLengthsFitTheirLabels();
   void closingHidesAndKeepsContents();
 
  private:
@@ -37,24 +38,20 @@ class tst_Output : public QObject {
   void useFixture(const QString& name);
   QStringList contents() const;
 
-  QString startDir_;
-  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<ScratchDir> dir_;
   ModuleState state_;
   std::unique_ptr<Output> output_;
 };
 
 void tst_Output::init() {
-  startDir_ = QDir::currentPath();
-  dir_ = std::make_unique<QTemporaryDir>();
+  dir_ = std::make_unique<ScratchDir>();
   QVERIFY(dir_->isValid());
-  QVERIFY(QDir::setCurrent(dir_->path()));
   state_ = ModuleState{};
   output_ = std::make_unique<Output>(state_);
 }
 
 void tst_Output::cleanup() {
   output_.reset();
-  QDir::setCurrent(startDir_);
   dir_.reset();
   QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
@@ -237,6 +234,34 @@ void tst_Output::layout() {
     while (w->focusPolicy() == Qt::NoFocus) w = w->nextInFocusChain();
     QCOMPARE(w->objectName(), order[i]);
   }
+}
+
+// A bar length with more digits than the layout was drawn for must still be read whole:
+// a clipped "of 10000.25" would show a different number.
+void tst_Output::longBarLengthsFitTheirLabels() {
+  auto write = [](const QByteArray& bytes) {
+    QFile file(QStringLiteral("tmp.out"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+  };
+  write("3 x 123456.8 =  100000 ; residue 23456.8\r\nBARS:\r\n0  10000.25\r\n0  11000.00\r\n"
+        "0  99999.99\r\n3  123456.75\r\nTOTAL:\r\n370370.25 70370.25\r\n");
+  state_.BarCount = 4;
+  QVERIFY(output_->LoadResult());
+  const QStringList texts{"of 10000.25", "of 11000.00", "of 99999.99", "of 123456.75"};
+  for (int i = 0; i < 4; ++i) {
+    auto* label = output_->findChild<QLabel*>(QString("Label1%1").arg(i));
+    QCOMPARE(label->text(), texts[i]);
+    QVERIFY2(QFontMetricsF(label->font()).horizontalAdvance(label->text()) <=
+                 label->contentsRect().width(),
+             qPrintable(texts[i]));
+  }
+
+  // A later run with short lengths shows them in the layout's own size again.
+  useFixture("four_bars.out");
+  QVERIFY(output_->LoadResult());
+  for (int i = 0; i < 4; ++i)
+    QCOMPARE(output_->findChild<QLabel*>(QString("Label1%1").arg(i))->font().pointSizeF(), 9.75);
 }
 
 void tst_Output::closingHidesAndKeepsContents() {

@@ -6,6 +6,7 @@
 #include "Output.h"
 #include "Printt.h"
 #include "fakeplatform.h"
+#include "windowtest.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,15 +18,21 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
 
 using kestor::ChFile;
 using kestor::Finput;
+using kestor::testing::AddPart;
 using kestor::testing::FakePlatform;
+using kestor::testing::RunCut;
+using kestor::testing::ScratchDir;
 
 namespace {
 
@@ -89,6 +96,7 @@ class tst_Printt : public QObject {
   void unwritableName_data();
   void unwritableName();
   void writeFailureIsReported();
+  void namedPipeIsRefused();
   void printerHoldsTheFileReportsLines();
   void printerMissingOrFailing_data();
   void printerMissingOrFailing();
@@ -104,23 +112,18 @@ class tst_Printt : public QObject {
   void click(QWidget* w, const char* name) {
     QTest::mouseClick(w->findChild<QPushButton*>(QString::fromLatin1(name)), Qt::LeftButton);
   }
-  void addPart(const QString& length, const QString& qty);
-  void cut(const QStringList& bars, const QString& cutWidth);
   void setTexts(const QStringList& texts);
   void prepare(Scenario s);
   void chooseFile();
 
-  QString startDir_;
-  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<ScratchDir> dir_;
   std::unique_ptr<FakePlatform> platform_;
   std::unique_ptr<Finput> finput_;
 };
 
 void tst_Printt::init() {
-  startDir_ = QDir::currentPath();
-  dir_ = std::make_unique<QTemporaryDir>();
+  dir_ = std::make_unique<ScratchDir>();
   QVERIFY(dir_->isValid());
-  QVERIFY(QDir::setCurrent(dir_->path()));
   platform_ = std::make_unique<FakePlatform>();
   platform_->calcFunction = &FixedCalc;
   finput_ = std::make_unique<Finput>(*platform_);
@@ -129,21 +132,8 @@ void tst_Printt::init() {
 void tst_Printt::cleanup() {
   finput_.reset();
   platform_.reset();
-  QDir::setCurrent(startDir_);
   dir_.reset();
   QVERIFY(QApplication::topLevelWidgets().isEmpty());
-}
-
-void tst_Printt::addPart(const QString& length, const QString& qty) {
-  finput_->setEntryTexts(length, qty);
-  QCOMPARE(finput_->addEntry(false), Finput::AddResult::Added);
-}
-
-void tst_Printt::cut(const QStringList& bars, const QString& cutWidth) {
-  for (int i = 0; i < 4; ++i)
-    finput_->findChild<QLineEdit*>(QStringLiteral("LBar%1").arg(i))->setText(bars.value(i));
-  field(finput_.get(), "WCut")->setText(cutWidth);
-  click(finput_.get(), "Cut");
 }
 
 void tst_Printt::setTexts(const QStringList& texts) {
@@ -157,7 +147,7 @@ void tst_Printt::prepare(Scenario s) {
   setTexts({"22.12.2026", "Job 17", "Frame A", "Checked:", "Signed:"});
   if (s == Scenario::NoSections || s == Scenario::EmptyTexts) {
     if (s == Scenario::NoSections) {
-      addPart("2500", "4");
+      AddPart(*finput_, "2500", "4");
       box("PL")->setChecked(false);
     } else {
       setTexts({});
@@ -165,18 +155,19 @@ void tst_Printt::prepare(Scenario s) {
     chooseFile();
     return;
   }
-  addPart("2500", "4");
-  addPart("1200", "3");
-  cut(s == Scenario::StaleBarSlots ? QStringList{"6000", "3000", "4000", "5000"}
-                                   : QStringList{"6000", "3000"},
-      "3");
+  AddPart(*finput_, "2500", "4");
+  AddPart(*finput_, "1200", "3");
+  RunCut(*finput_,
+         s == Scenario::StaleBarSlots ? QStringList{"6000", "3000", "4000", "5000"}
+                                      : QStringList{"6000", "3000"},
+         "3");
   QCOMPARE(platform_->texts(), QStringList{});
   QVERIFY(box("CL")->isEnabled());
   box("CL")->setChecked(true);
   chooseFile();
   switch (s) {
     case Scenario::PartListChanged:
-      addPart("1000", "2");
+      AddPart(*finput_, "1000", "2");
       QVERIFY(!box("CL")->isEnabled());
       QVERIFY(box("CL")->isChecked());
       break;
@@ -186,7 +177,7 @@ void tst_Printt::prepare(Scenario s) {
     case Scenario::StaleBarSlots:
       // A CUT that stops at its cut-width check has taken two bar lengths; the result
       // window still shows the four of the last completed run.
-      cut({"6000", "3000", "", ""}, "x");
+      RunCut(*finput_, {"6000", "3000", "", ""}, "x");
       QCOMPARE(platform_->texts(), QStringList{"The cut width must be a decimal value."});
       platform_->clearShown();
       QCOMPARE(finput_->state().BarCount, 2);
@@ -311,6 +302,27 @@ void tst_Printt::writeFailureIsReported() {
   prepare(Scenario::AfterCut);
   printt()->WriteReportFile(QStringLiteral("/dev/full"));
   QCOMPARE(platform_->texts(), QStringList{QStringLiteral("UNABLE TO OPEN FILE")});
+}
+
+// Opening a named pipe for writing waits until something reads it, which would hang the
+// program. A reader is opened here first so that a faulty program writes instead of
+// hanging the test.
+void tst_Printt::namedPipeIsRefused() {
+  const QByteArray pipe = QFile::encodeName(dir_->filePath(QStringLiteral("report.out")));
+  QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+  const int reader = ::open(pipe.constData(), O_RDONLY | O_NONBLOCK);
+  QVERIFY(reader >= 0);
+  prepare(Scenario::AfterCut);
+  ChFile* chooser = finput_->chooser();
+  field(chooser, "FName")->setText(QStringLiteral("report.out"));
+  click(chooser, "OK");
+
+  char byte = 0;
+  const ssize_t got = ::read(reader, &byte, 1);
+  ::close(reader);
+  QCOMPARE(platform_->texts(), QStringList{QStringLiteral("UNABLE TO OPEN FILE")});
+  QVERIFY(!chooser->isVisible());
+  QVERIFY(got <= 0);
 }
 
 void tst_Printt::printerHoldsTheFileReportsLines() {

@@ -4,21 +4,23 @@
 #include "Finput.h"
 #include "Printt.h"
 #include "fakeplatform.h"
+#include "windowtest.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QFile>
-#include <QLibrary>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
 using kestor::Finput;
+using kestor::testing::AddParts;
 using kestor::testing::FakePlatform;
+using kestor::testing::Optimiser;
+using kestor::testing::RunCut;
+using kestor::testing::ScratchDir;
 
 namespace {
 
@@ -55,25 +57,21 @@ class tst_ReportLibrary : public QObject {
 
  private slots:
   void initTestCase() {
-    QVERIFY2(library_.load(), qPrintable(library_.errorString()));
-    calc_ = reinterpret_cast<kestor::CalcFunction>(library_.resolve("_calc"));
-    QVERIFY(calc_);
+    QVERIFY2(optimiser_.load(), qPrintable(optimiser_.errorString()));
+    QVERIFY(optimiser_.calc());
   }
 
   void init() {
-    startDir_ = QDir::currentPath();
-    dir_ = std::make_unique<QTemporaryDir>();
+    dir_ = std::make_unique<ScratchDir>();
     QVERIFY(dir_->isValid());
-    QVERIFY(QDir::setCurrent(dir_->path()));
     platform_ = std::make_unique<FakePlatform>();
-    platform_->calcFunction = calc_;
+    platform_->calcFunction = optimiser_.calc();
     finput_ = std::make_unique<Finput>(*platform_);
   }
 
   void cleanup() {
     finput_.reset();
     platform_.reset();
-    QDir::setCurrent(startDir_);
     dir_.reset();
   }
 
@@ -97,14 +95,9 @@ class tst_ReportLibrary : public QObject {
     QFETCH(QString, cutWidth);
     QFETCH(int, barCount);
 
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-      finput_->setEntryTexts(parts[i], parts[i + 1]);
-      QCOMPARE(finput_->addEntry(false), Finput::AddResult::Added);
-    }
-    for (int i = 0; i < 4; ++i)
-      finput_->findChild<QLineEdit*>(QStringLiteral("LBar%1").arg(i))->setText(bars.value(i));
-    finput_->findChild<QLineEdit*>(QStringLiteral("WCut"))->setText(cutWidth);
-    QTest::mouseClick(finput_->findChild<QPushButton*>(QStringLiteral("Cut")), Qt::LeftButton);
+    AddParts(*finput_, parts);
+    if (QTest::currentTestFailed()) return;
+    RunCut(*finput_, bars, cutWidth);
     QCOMPARE(platform_->texts(), QStringList{});
 
     kestor::Printt* printt = finput_->printt();
@@ -126,10 +119,8 @@ class tst_ReportLibrary : public QObject {
   }
 
  private:
-  QLibrary library_{QStringLiteral(KESTOR_OPTIMISER_PATH)};
-  kestor::CalcFunction calc_ = nullptr;
-  QString startDir_;
-  std::unique_ptr<QTemporaryDir> dir_;
+  Optimiser optimiser_{QStringLiteral(KESTOR_OPTIMISER_PATH)};
+  std::unique_ptr<ScratchDir> dir_;
   std::unique_ptr<FakePlatform> platform_;
   std::unique_ptr<Finput> finput_;
 };

@@ -1,0 +1,106 @@
+// Scaffolding shared by the window tests: a scratch working directory, the optimiser
+// library built with the tests, and the steps that enter a part list and run CUT through
+// the main window's controls.
+#pragma once
+
+#include "Finput.h"
+#include "platform.h"
+
+#include <QDir>
+#include <QLibrary>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace kestor::testing {
+
+// A new temporary directory, made the working directory while the object lives (the
+// program's fixed files "tmp.out", "tmp.inp" and "readme.txt" are looked for there). The
+// working directory from before comes back first, then the directory is removed.
+class ScratchDir {
+ public:
+  ScratchDir() : previous_(QDir::currentPath()) {
+    entered_ = dir_.isValid() && QDir::setCurrent(dir_.path());
+  }
+  ~ScratchDir() { leave(); }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  // True when the directory was made and entered.
+  bool isValid() const { return entered_; }
+  QString path() const { return dir_.path(); }
+  QString filePath(const QString& name) const { return dir_.filePath(name); }
+
+  // Goes back to the working directory from before; false when that failed.
+  bool leave() {
+    if (!entered_) return true;
+    entered_ = false;
+    return QDir::setCurrent(previous_);
+  }
+
+ private:
+  QString previous_;
+  QTemporaryDir dir_;
+  bool entered_ = false;
+};
+
+// The real optimiser library at path (the test's build passes KESTOR_OPTIMISER_PATH) and
+// its _calc, for tests that run CUT end to end. Loaded once for the whole test run.
+class Optimiser {
+ public:
+  explicit Optimiser(const QString& path) : library_(path) {}
+
+  // Loads the library and looks _calc up; false (see errorString()) when it cannot be
+  // loaded. calc() is nullptr when the entry point is missing.
+  bool load() {
+    if (!library_.load()) return false;
+    calc_ = reinterpret_cast<CalcFunction>(library_.resolve("_calc"));
+    return true;
+  }
+  QString errorString() const { return library_.errorString(); }
+  CalcFunction calc() const { return calc_; }
+
+ private:
+  QLibrary library_;
+  CalcFunction calc_ = nullptr;
+};
+
+// Puts a length and a quantity into the main window's fields and runs ADD, which must
+// take the entry.
+inline void AddPart(Finput& finput, const QString& length, const QString& qty) {
+  finput.setEntryTexts(length, qty);
+  QCOMPARE(finput.addEntry(false), Finput::AddResult::Added);
+}
+
+// Adds the parts of a list of the form length, quantity, length, quantity, ...; stops at
+// the first that is not taken.
+inline void AddParts(Finput& finput, const QStringList& lengthsAndQuantities) {
+  for (qsizetype i = 0; i + 1 < lengthsAndQuantities.size(); i += 2) {
+    AddPart(finput, lengthsAndQuantities[i], lengthsAndQuantities[i + 1]);
+    if (QTest::currentTestFailed()) return;
+  }
+}
+
+// Puts up to four bar-length texts (the missing ones empty) and the cut width into the
+// main window's fields.
+inline void SetBars(Finput& finput, const QStringList& bars, const QString& cutWidth) {
+  for (int i = 0; i < 4; ++i)
+    finput.findChild<QLineEdit*>(QStringLiteral("LBar%1").arg(i))->setText(bars.value(i));
+  finput.findChild<QLineEdit*>(QStringLiteral("WCut"))->setText(cutWidth);
+}
+
+// Clicks the main window's CUT button.
+inline void PressCut(Finput& finput) {
+  QTest::mouseClick(finput.findChild<QPushButton*>(QStringLiteral("Cut")), Qt::LeftButton);
+}
+
+// Sets the bar lengths and the cut width, then clicks CUT.
+inline void RunCut(Finput& finput, const QStringList& bars, const QString& cutWidth) {
+  SetBars(finput, bars, cutWidth);
+  PressCut(finput);
+}
+
+}  // namespace kestor::testing
