@@ -10,8 +10,7 @@ cmake --preset default
 cmake --build --preset default -j "$(nproc)"
 workdir="${KESTOR_WORKDIR:-$HOME/kestor}"
 mkdir -p "$workdir"
-if [ ! -e "$workdir/readme.txt" ]; then
-  cp "$root/program/readme.txt" "$workdir/readme.txt"
-fi
+# Keep the working directory's user guide as new as the program's.
+cp -u "$root/program/readme.txt" "$workdir/readme.txt"
 cd "$workdir"
 exec "$root/build/default/bin/KESTOR"
