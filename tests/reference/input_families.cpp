@@ -76,6 +76,21 @@ std::vector<float> draw_lengths(const CalcInput& in, int count, Draw draw) {
 
 }  // namespace
 
+const char* family_name(Family family) {
+  switch (family) {
+    case Family::IntegerLengths: return "integer lengths";
+    case Family::HalfLengths: return "half lengths";
+    case Family::SingleLengths: return "single-precision lengths";
+    case Family::PerfectFits: return "perfect fits";
+    case Family::EqualRatios: return "equal ratios";
+    case Family::ManyShortParts: return "many short parts";
+    case Family::ToleranceEdges: return "tolerance edges";
+    case Family::WideRange: return "wide range";
+    case Family::BinaryGrids: return "binary grids";
+  }
+  return "?";
+}
+
 std::string CalcInput::describe() const {
   std::string text;
   char buf[128];
@@ -193,6 +208,30 @@ CalcInput make_input(Family family, uint64_t seed, int max_n) {
     case Family::WideRange: {
       const double ratio = rnd.real(0.5, 0.95);
       in = wide_range_input(ratio, n);
+      break;
+    }
+    case Family::BinaryGrids: {
+      // Lengths that are whole multiples of 1/2^k; with big bars the remaining lengths
+      // come near the largest whole number of grid steps a float holds exactly.
+      static const int grids[] = {0, 2, 9, 10, 11};
+      const int k = grids[rnd.range(0, 4)];
+      const double step = std::ldexp(1.0, -k);
+      const double top = rnd.chance(50) ? 16000.0 : std::ldexp(1.0, 23 - k) * rnd.real(0.8, 1.2);
+      std::vector<float> bars;
+      const int count = rnd.range(1, 4);
+      for (int b = 0; b < count; ++b)
+        bars.push_back(static_cast<float>(std::round(rnd.real(top / 4, top) / step) * step));
+      set_bars(in, bars);
+      static const double cuts[] = {0, 3, 0.5, 0.001953125, 0.0009765625};
+      in.cut_width = static_cast<float>(cuts[rnd.range(0, 4)]);
+      const double lo = top / rnd.range(20, 200);
+      set_parts(in, rnd,
+                draw_lengths(in, n,
+                             [&] {
+                               const double v = rnd.real(lo, static_cast<double>(longest_bar(in)));
+                               return static_cast<float>(std::round(v / step) * step);
+                             }),
+                rnd.range(1, 10));
       break;
     }
   }

@@ -29,7 +29,16 @@ enum class Family {
   ManyShortParts,   // short parts on long bars: bars reach the 51-piece limit
   ToleranceEdges,   // lengths a hair below, at and above what is left of a bar
   WideRange,        // lengths each a fixed ratio of the one before, quantity 2, one bar
+  BinaryGrids,      // lengths on binary grids from 1 to 1/1024, bars up to about 2^23 grid steps
 };
+
+inline constexpr Family kAllFamilies[] = {
+    Family::IntegerLengths, Family::HalfLengths,    Family::SingleLengths,
+    Family::PerfectFits,    Family::EqualRatios,    Family::ManyShortParts,
+    Family::ToleranceEdges, Family::WideRange,      Family::BinaryGrids,
+};
+
+const char* family_name(Family family);
 
 // A random input of the family with at most max_n part lengths, drawn from the seed.
 CalcInput make_input(Family family, uint64_t seed, int max_n);
