@@ -1,0 +1,135 @@
+// The two pattern generators. Each tries every bar that holds the part it serves, on
+// fresh copies of the tables, and keeps the bar whose attempt leaves the least share of
+// the bar: remaining length / bar length.
+#include "optimiser.h"
+
+#include <cstring>
+
+namespace kestor::opt {
+
+namespace {
+
+// The share of bar b that an attempt leaves, unrounded.
+double attempt_ratio(float remaining, int b) {
+  return static_cast<double>(remaining) / static_cast<double>(bar_len[b]);
+}
+
+// An attempt is the best when its unrounded ratio is strictly below the held one; the
+// held ratio is then rounded to float. So of two bars with the same ratio the later one
+// wins when float rounds the ratio up.
+bool take_ratio(double ratio, float& best_ratio) {
+  if (!(ratio < static_cast<double>(best_ratio))) return false;
+  best_ratio = static_cast<float>(ratio);
+  return true;
+}
+
+}  // namespace
+
+bool first_fit_pattern(int16_t* work_qty, float* work_len, cutting_plan& plan, float* residue,
+                       int16_t k, int16_t start_index) {
+  const int c = ++pattern_count(plan);
+  const int n = work_qty[0];
+
+  int part = k;
+  while (part <= n && work_qty[part] == 0) ++part;
+  if (part > n) return false;
+
+  float best_ratio = 1.0f;
+  bool kept = false;
+  int16_t kept_qty[TABLE_SLOTS];
+  float kept_len[TABLE_SLOTS];
+  cut_pattern kept_pattern;
+  float kept_remaining = 0.0f;
+  int kept_stop = 0;
+
+  for (int b = first_bar_holding(work_len, part); b <= last_bar; ++b) {
+    int16_t qty[TABLE_SLOTS];
+    float len[TABLE_SLOTS];
+    std::memcpy(qty, work_qty, sizeof qty);
+    std::memcpy(len, work_len, sizeof len);
+    float remaining = bar_len[b];
+    cut_pattern pattern;
+    start_pattern(pattern, b);
+    int pieces = 0;
+
+    // First fit over the parts below start_index; a part that does not fit is passed and
+    // the later parts are still tried.
+    int j = part;
+    while (j <= n && j < start_index) {
+      if (qty[j] >= 1 && piece_fits(pieces, len, j, remaining)) {
+        place_piece(pattern, pieces, qty, len, j, remaining);
+      } else {
+        ++j;
+      }
+    }
+
+    if (take_ratio(attempt_ratio(remaining, b), best_ratio)) {
+      kept = true;
+      std::memcpy(kept_qty, qty, sizeof kept_qty);
+      std::memcpy(kept_len, len, sizeof kept_len);
+      kept_pattern = pattern;
+      kept_remaining = remaining;
+      kept_stop = j;
+    }
+  }
+  if (!kept) return false;
+
+  // The bar is chosen by the run alone; the completion does not change the choice.
+  if (kept_stop <= n) {
+    fill_pattern(kept_qty, kept_len, &kept_pattern, &kept_remaining,
+                 static_cast<int16_t>(kept_stop));
+  }
+  std::memcpy(work_qty, kept_qty, sizeof kept_qty);
+  std::memcpy(work_len, kept_len, sizeof kept_len);
+  plan.record[c] = kept_pattern;
+  residue[c] = kept_remaining;
+  return true;
+}
+
+bool best_bar_pattern(int16_t* work_qty, float* work_len, cutting_plan& plan, float* residue) {
+  const int c = ++pattern_count(plan);
+  const int n = work_qty[0];
+
+  int k = 1;
+  while (k <= n && work_qty[k] == 0) ++k;
+  if (k > n) return false;
+
+  float best_ratio = 1.0f;
+  bool kept = false;
+  int16_t kept_qty[TABLE_SLOTS];
+  float kept_len[TABLE_SLOTS];
+
+  for (int b = first_bar_holding(work_len, k); b <= last_bar; ++b) {
+    int16_t qty[TABLE_SLOTS];
+    float len[TABLE_SLOTS];
+    std::memcpy(qty, work_qty, sizeof qty);
+    std::memcpy(len, work_len, sizeof len);
+
+    // The first piece of part k goes in without a fit test.
+    float remaining = static_cast<float>(
+        (static_cast<double>(bar_len[b]) - static_cast<double>(len[k])) -
+        static_cast<double>(cut_width));
+    --qty[k];
+    cut_pattern pattern;
+    start_pattern(pattern, b);
+    pattern.word[FIRST_PIECE_WORD] = static_cast<int16_t>(k);
+    pattern.word[FIRST_PIECE_WORD + 1] = PATTERN_END;
+
+    fill_pattern(qty, len, &pattern, &remaining, 1);
+
+    if (take_ratio(attempt_ratio(remaining, b), best_ratio)) {
+      kept = true;
+      plan.record[c] = pattern;
+      residue[c] = remaining;
+      std::memcpy(kept_qty, qty, sizeof kept_qty);
+      std::memcpy(kept_len, len, sizeof kept_len);
+    }
+  }
+  if (!kept) return false;
+
+  std::memcpy(work_qty, kept_qty, sizeof kept_qty);
+  std::memcpy(work_len, kept_len, sizeof kept_len);
+  return true;
+}
+
+}  // namespace kestor::opt

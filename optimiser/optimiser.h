@@ -1,0 +1,150 @@
+// Internals of the optimiser: the run state, the pattern and plan records, and the
+// functions of the plan search. Everything here has hidden visibility; only _calc
+// (kestor_2.h) leaves the library.
+//
+// Arithmetic: lengths, residues and the cut width are stored as float. Sums, differences
+// and quotients of them are formed in double from float operands, rounded to float only
+// where they are stored, and compared unrounded. The helpers below spell every widening
+// out, because in C++ a float + float stays float.
+#pragma once
+
+#include <cstdint>
+
+namespace kestor::opt {
+
+// Slots of a quantity, length or residue table of the plan search: slot 0 plus parts
+// 1 to 100. Slot 0 of a quantity table carries n.
+inline constexpr int TABLE_SLOTS = 101;
+inline constexpr int16_t MAX_PARTS = 100;
+// Slots of the bar table; last_bar is at most 4.
+inline constexpr int BAR_SLOTS = 5;
+
+// One cutting pattern: word 1 the bar index, word 2 how many bars are cut this way,
+// words 3 on the part index of each piece in the order placed, ended by PATTERN_END.
+inline constexpr int PATTERN_WORDS = 55;
+inline constexpr int BAR_WORD = 1;
+inline constexpr int TIMES_WORD = 2;
+inline constexpr int FIRST_PIECE_WORD = 3;
+inline constexpr int16_t PATTERN_END = 1111;
+// Room for 51 pieces plus the end mark in word 54. A pattern that holds this many pieces
+// takes no further piece.
+inline constexpr int MAX_PIECES = 51;
+
+struct cut_pattern {
+  int16_t word[PATTERN_WORDS];
+};
+
+// Patterns one plan can hold. Real inputs stay far below it (about 130 patterns for 100
+// part lengths with large quantities); a plan build that would need more is dropped.
+inline constexpr int PLAN_CAPACITY = 1000;
+
+// Record 0's word 0 is the pattern count c; records 1 to c hold the patterns in the
+// order made.
+struct cutting_plan {
+  cut_pattern record[PLAN_CAPACITY + 1];
+};
+
+inline int16_t& pattern_count(cutting_plan& plan) { return plan.record[0].word[0]; }
+
+// The residue table of a plan: residue[i] is the leftover of one bar cut by pattern i.
+using residue_table = float[PLAN_CAPACITY + 1];
+
+// Tolerance of the fit test, of a completion replacing another and of a plan replacing
+// the best.
+inline constexpr double TOLERANCE = 0.001;
+
+// Score that any real plan beats: the best total at the start of a search.
+inline constexpr double NO_PLAN_TOTAL = 9000000000.0;
+
+// Run state: set at the start of every _calc call, read by everything below it.
+extern float bar_len[BAR_SLOTS];
+extern int16_t last_bar;
+extern float cut_width;
+
+// Number of pieces in a pattern: the word of its end mark less FIRST_PIECE_WORD.
+inline int piece_count(const cut_pattern& pattern) {
+  int w = FIRST_PIECE_WORD;
+  while (w < PATTERN_WORDS - 1 && pattern.word[w] != PATTERN_END) ++w;
+  return w - FIRST_PIECE_WORD;
+}
+
+// A piece of part j fits when its length is below what is left plus the tolerance (the
+// cut after it is not tested), and the pattern still has room for a piece.
+inline bool piece_fits(int pieces, const float* len, int j, float remaining) {
+  return pieces < MAX_PIECES &&
+         static_cast<double>(len[j]) < static_cast<double>(remaining) + TOLERANCE;
+}
+
+// Places a piece of part j at the end mark's word (pieces = the current piece count) and
+// takes its length and one cut width from what is left.
+inline void place_piece(cut_pattern& pattern, int& pieces, int16_t* qty, const float* len,
+                        int j, float& remaining) {
+  remaining = static_cast<float>(
+      static_cast<double>(remaining) -
+      (static_cast<double>(len[j]) + static_cast<double>(cut_width)));
+  pattern.word[FIRST_PIECE_WORD + pieces] = static_cast<int16_t>(j);
+  ++pieces;
+  pattern.word[FIRST_PIECE_WORD + pieces] = PATTERN_END;
+  --qty[j];
+}
+
+// Gives the last piece (of part p) back: its length and cut return to what is left.
+inline void give_back_piece(cut_pattern& pattern, int& pieces, int16_t* qty, const float* len,
+                            int p, float& remaining) {
+  remaining = static_cast<float>(
+      (static_cast<double>(len[p]) + static_cast<double>(cut_width)) +
+      static_cast<double>(remaining));
+  ++qty[p];
+  --pieces;
+  pattern.word[FIRST_PIECE_WORD + pieces] = PATTERN_END;
+}
+
+// A new, empty pattern on bar b, cut once.
+inline void start_pattern(cut_pattern& pattern, int b) {
+  for (int16_t& w : pattern.word) w = 0;
+  pattern.word[BAR_WORD] = static_cast<int16_t>(b);
+  pattern.word[TIMES_WORD] = 1;
+  pattern.word[FIRST_PIECE_WORD] = PATTERN_END;
+}
+
+// The smallest bar index whose length holds part k (exact float comparison), or
+// last_bar + 1 when none does.
+inline int first_bar_holding(const float* len, int k) {
+  int b = 0;
+  while (b <= last_bar && !(len[k] <= bar_len[b])) ++b;
+  return b;
+}
+
+// Builds one complete plan for start index s on fresh copies of the caller's tables,
+// improves and scores it, and writes it to result_file when it beats best_total by more
+// than the tolerance. Returns the best total after this plan.
+double build_plan(const int16_t* part_qty, const float* part_len, int16_t start_index,
+                  const char* result_file, double best_total);
+
+// May merge the last pattern, cut once, with an earlier pattern onto one longer bar.
+void improve_last_pattern(cutting_plan& plan, float* residue);
+
+// Appends the next pattern for part k (k < start_index): the bar whose first-fit run over
+// the parts below start_index leaves the least share, completed from start_index on.
+// Returns false, with the pattern count raised but record c unset, when no bar was kept
+// (only possible when no bar holds part k or a piece takes no positive length).
+bool first_fit_pattern(int16_t* work_qty, float* work_len, cutting_plan& plan, float* residue,
+                       int16_t k, int16_t start_index);
+
+// Appends the next pattern for the first part with quantity left: one piece of it in each
+// bar that holds it, completed over all parts; the bar leaving the least share wins.
+// Returns false as first_fit_pattern does.
+bool best_bar_pattern(int16_t* work_qty, float* work_len, cutting_plan& plan, float* residue);
+
+// Completes a partly filled pattern with parts from start on: the first-fit run, and at
+// every part left over also the same bar less the run's last piece, refilled from the
+// next part. Leaves the best completion in the caller's pattern, remaining length and
+// quantity table.
+void fill_pattern(int16_t* work_qty, float* work_len, cut_pattern* pattern, float* remaining,
+                  int16_t start);
+
+// Writes the plan as the result file. Sets negative residues of the table to 0.
+void write_result_file(const char* result_file, const float* work_len, cutting_plan& plan,
+                       float* residue);
+
+}  // namespace kestor::opt

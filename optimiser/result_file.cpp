@@ -1,0 +1,136 @@
+// The result file: one line per pattern, the bars used of each bar length and the two
+// totals. Lines end with CR LF on every platform.
+#include "optimiser.h"
+
+#include <clocale>
+#include <cstdarg>
+#include <cstdio>
+#include <locale.h>
+
+namespace kestor::opt {
+
+namespace {
+
+// Room for one pattern text (999 characters and the terminator).
+constexpr int TEXT_SIZE = 1000;
+
+// A text buffer that appends formatted pieces and never writes past its end.
+struct Text {
+  char chars[TEXT_SIZE];
+  int length = 0;
+
+  Text() { chars[0] = '\0'; }
+
+  __attribute__((format(printf, 2, 3))) void append(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int room = TEXT_SIZE - length;
+    const int wanted = std::vsnprintf(chars + length, static_cast<size_t>(room), format, args);
+    va_end(args);
+    if (wanted < 0) {
+      chars[length] = '\0';
+    } else {
+      length += wanted < room ? wanted : room - 1;
+    }
+  }
+
+  void drop_last() {
+    if (length > 0) chars[--length] = '\0';
+  }
+};
+
+// Writes text, turning each "\n" into CR LF.
+void put_text(std::FILE* file, const char* text) {
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c == '\n') std::fputc('\r', file);
+    std::fputc(*c, file);
+  }
+}
+
+__attribute__((format(printf, 2, 3))) void put_line(std::FILE* file, const char* format, ...) {
+  char line[TEXT_SIZE + 64];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  put_text(file, line);
+}
+
+// Numbers are written with a point as the decimal separator whatever LC_NUMERIC the
+// program has set: the formatting runs under the C locale of this thread only, and the
+// thread's previous locale comes back when the writer is done.
+class CNumericLocale {
+ public:
+  CNumericLocale() : c_locale_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr))) {
+    if (c_locale_ != static_cast<locale_t>(nullptr)) previous_ = uselocale(c_locale_);
+  }
+  ~CNumericLocale() {
+    if (c_locale_ == static_cast<locale_t>(nullptr)) return;
+    uselocale(previous_);
+    freelocale(c_locale_);
+  }
+  CNumericLocale(const CNumericLocale&) = delete;
+  CNumericLocale& operator=(const CNumericLocale&) = delete;
+
+ private:
+  locale_t c_locale_;
+  locale_t previous_ = static_cast<locale_t>(nullptr);
+};
+
+}  // namespace
+
+void write_result_file(const char* result_file, const float* work_len, cutting_plan& plan,
+                       float* residue) {
+  double total_length = 0.0;
+  double total_residue = 0.0;
+  // Bars used per bar length, wide enough for any plan.
+  long long bars_used[BAR_SLOTS] = {};
+
+  CNumericLocale c_numbers;
+  // Binary mode: line ends are written as CR LF explicitly.
+  std::FILE* file = std::fopen(result_file, "wb");
+  if (file == nullptr) return;
+
+  const int c = pattern_count(plan);
+  for (int i = 1; i <= c; ++i) {
+    const cut_pattern& pattern = plan.record[i];
+    const int bar = pattern.word[BAR_WORD];
+    const int times = pattern.word[TIMES_WORD];
+
+    // The text holds "\n" as one character per line end, and the wrap rule counts it
+    // that way: a wrap follows a piece once the text reaches 65 characters per line.
+    Text text;
+    text.append("%g = ", static_cast<double>(bar_len[bar]));
+    int wraps = 1;
+    for (int w = FIRST_PIECE_WORD; w < PATTERN_WORDS && pattern.word[w] != PATTERN_END; ++w) {
+      text.append(" %g +", static_cast<double>(work_len[pattern.word[w]]));
+      if (text.length / wraps > 64) {
+        text.append("\n            +");
+        ++wraps;
+      }
+    }
+    float r = residue[i];
+    if (r < 0.0f) {
+      r = 0.0f;
+      residue[i] = 0.0f;
+    }
+    // Drops the "+" after the last piece, or that of a wrap that followed it.
+    text.drop_last();
+    text.append("; residue %g", static_cast<double>(r));
+
+    total_length += static_cast<double>(bar_len[bar]) * static_cast<double>(times);
+    total_residue += static_cast<double>(times) * static_cast<double>(r);
+    bars_used[bar] += times;
+    put_line(file, "%d x %s\n", times, text.chars);
+  }
+
+  put_text(file, "BARS:\n");
+  for (int b = 0; b <= last_bar; ++b) {
+    put_line(file, "%lld  %6.2f\n", bars_used[b], static_cast<double>(bar_len[b]));
+  }
+  put_text(file, "TOTAL:\n");
+  put_line(file, "%6.2lf %6.2lf\n", total_length, total_residue);
+  std::fclose(file);
+}
+
+}  // namespace kestor::opt
