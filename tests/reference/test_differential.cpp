@@ -82,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Shape{Family::ToleranceEdges, 30, kCases},
                       Shape{Family::BinaryGrids, 30, kCases},
                       Shape{Family::WideRange, 34, kCases / 3 + 1}),
-    [](const ::testing::TestParamInfo<Shape>& info) {
-      std::string name = kestor::reference::family_name(info.param.family);
+    [](const ::testing::TestParamInfo<Shape>& param_info) {
+      std::string name = kestor::reference::family_name(param_info.param.family);
       for (char& c : name)
         if (c == ' ' || c == '-') c = '_';
       return name;
