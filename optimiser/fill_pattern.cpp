@@ -1,68 +1,245 @@
 // The completion search of a partly filled pattern.
+//
+// The search follows the first-fit run from part `start` and, at every part left over,
+// also tries the same pieces less the run's last one, refilled from the next part; the
+// alternative replaces the continuation only when it leaves more than the tolerance
+// less. This file finds the same completion as that search, without its cost:
+//
+// - One pattern, one remaining length and one quantity table are changed in place and
+//   undone, instead of copying the tables at every level.
+// - A subtree is asked only for results below a threshold, and it stops as soon as a
+//   sound lower bound on anything it could leave is not below that threshold.
+// - When the refill of an alternative starts by placing again the piece just given back
+//   and arrives at exactly the continuation's state, its own continuation is the one
+//   already computed; only its alternative is new. That halves the work at each such
+//   level.
 #include "optimiser.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace kestor::opt {
 
-// One level of the search. The level follows the plain first-fit run from part `start`
-// up to and including the first part that is left over, hands the rest of the run to the
-// next level (the continuation), and then tries its one alternative: the same pieces less
-// the last one, refilled from the part after `start`. The alternative replaces the
-// continuation's result only when it leaves more than the tolerance less.
-void fill_pattern(int16_t* work_qty, float* work_len, cut_pattern* pattern, float* remaining,
-                  int16_t start) {
-  // Private copies, so that the alternative can start from this level's run after the
-  // continuation has changed the caller's tables.
-  cut_pattern my_pattern = *pattern;
-  float my_remaining = *remaining;
-  int16_t my_qty[TABLE_SLOTS];
-  float my_len[TABLE_SLOTS];
-  std::memcpy(my_qty, work_qty, sizeof my_qty);
-  std::memcpy(my_len, work_len, sizeof my_len);
+namespace {
 
-  const int n = my_qty[0];
-  int pieces = piece_count(my_pattern);
+constexpr double NO_LIMIT = std::numeric_limits<double>::infinity();
 
-  // Skip used-up parts, but never past n.
-  int s = start;
-  while (s < n && my_qty[s] == 0) ++s;
+// The state of one completion search. One search runs at a time (one thread, and the
+// search never calls itself from outside), so it lives in static storage.
+struct Search {
+  int16_t* qty = nullptr;
+  const float* len = nullptr;
+  int16_t* piece = nullptr;  // the pattern's piece words, from FIRST_PIECE_WORD on
+  int pieces = 0;
+  float remaining = 0.0f;
+  int n = 0;
+  double cut = 0.0;
+  double size[TABLE_SLOTS + 1] = {};   // part length plus cut width, per part
+  double avail[TABLE_SLOTS + 2] = {};  // total size of the pieces of parts from s on
+  double floor_left = 0.0;             // no placed piece leaves less than this
+  double error_per_step = 0.0;         // bound on the rounding of one step; 0 when exact
+};
 
-  // The run passes only over parts that are used up; it ends just after the first part
-  // that has pieces left which no longer fit.
+Search S;
+
+inline bool fits(int j) {
+  return S.pieces < MAX_PIECES &&
+         static_cast<double>(S.len[j]) < static_cast<double>(S.remaining) + TOLERANCE;
+}
+
+inline void place(int j) {
+  S.remaining = static_cast<float>(static_cast<double>(S.remaining) - S.size[j]);
+  S.piece[S.pieces++] = static_cast<int16_t>(j);
+  --S.qty[j];
+}
+
+// Takes pieces off the end until `keep` remain; the remaining length is set by the caller.
+inline void cut_back_to(int keep) {
+  while (S.pieces > keep) ++S.qty[S.piece[--S.pieces]];
+}
+
+inline void append(const int16_t* pieces, int count) {
+  for (int i = 0; i < count; ++i) {
+    S.piece[S.pieces++] = pieces[i];
+    --S.qty[pieces[i]];
+  }
+}
+
+// A lower bound on every remaining length that the subtree of a level starting at s can
+// end with: a placed piece never leaves less than floor_left, and no completion can take
+// away more than all the pieces still to be placed, less the rounding of every step on
+// the way (at most the pieces of one pattern and a give-back and a piece per level).
+inline double lower_bound(int s) {
+  const double here = static_cast<double>(S.remaining);
+  double bound = std::min(here, S.floor_left);
+  if (S.error_per_step >= 0) {
+    const double steps = MAX_PIECES + 4 + 2.0 * (S.n - s + 2);
+    const double by_total = here - S.avail[s] * (1 + 1e-12) - steps * S.error_per_step - 1e-9;
+    bound = std::max(bound, by_total);
+  }
+  return bound;
+}
+
+// One level of the search from the current state. Returns true when the completion it
+// finds leaves less than `limit` (always when there is no limit), and then the state
+// holds that completion. Otherwise the state is left for the caller to restore.
+bool level(int s, double limit, float& left) {
+  const int n = S.n;
+  while (s < n && S.qty[s] == 0) ++s;
+  if (limit != NO_LIMIT && lower_bound(s) >= limit) return false;
+
   int j = s;
   for (;;) {
-    while (j <= n && my_qty[j] >= 1 && piece_fits(pieces, my_len, j, my_remaining)) {
-      place_piece(my_pattern, pieces, my_qty, my_len, j, my_remaining);
-    }
+    if (j <= n)
+      while (S.qty[j] >= 1 && fits(j)) place(j);
     ++j;
     if (j > n) break;
-    if (my_qty[j - 1] != 0) break;
+    if (S.qty[j - 1] != 0) break;
+  }
+  const float run_left = S.remaining;
+  const int run_pieces = S.pieces;
+  if (j > n) {
+    left = run_left;
+    return limit == NO_LIMIT || static_cast<double>(left) < limit;
   }
 
-  *pattern = my_pattern;
-  *remaining = my_remaining;
-  std::memcpy(work_qty, my_qty, sizeof my_qty);
-  std::memcpy(work_len, my_len, sizeof my_len);
+  // Continuation. When it cannot get below limit + a margin, any alternative that gets
+  // below the limit beats it by more than the tolerance, so its exact value is not needed.
+  float cont_left = 0.0f;
+  const bool cont_found = level(j, limit == NO_LIMIT ? NO_LIMIT : limit + 0.002, cont_left);
 
-  if (j > n) return;
-
-  fill_pattern(work_qty, work_len, pattern, remaining, static_cast<int16_t>(j));
-
-  // Only a piece of a part from s on may be taken out, so pieces placed by the caller
-  // from earlier parts stay.
-  if (pieces == 0) return;
-  const int p = my_pattern.word[FIRST_PIECE_WORD + pieces - 1];
-  if (p < s) return;
-
-  give_back_piece(my_pattern, pieces, my_qty, my_len, p, my_remaining);
-  fill_pattern(my_qty, my_len, &my_pattern, &my_remaining, static_cast<int16_t>(s + 1));
-  if (static_cast<double>(my_remaining) < static_cast<double>(*remaining) - TOLERANCE) {
-    *pattern = my_pattern;
-    *remaining = my_remaining;
-    std::memcpy(work_qty, my_qty, sizeof my_qty);
-    std::memcpy(work_len, my_len, sizeof my_len);
+  const bool has_alternative = run_pieces > 0 && S.piece[run_pieces - 1] >= s;
+  const bool cont_counts = cont_found && (limit == NO_LIMIT || static_cast<double>(cont_left) < limit);
+  if (!has_alternative) {
+    left = cont_left;
+    return cont_counts;
   }
+
+  double alt_limit = limit;
+  if (cont_found) alt_limit = std::min(alt_limit, static_cast<double>(cont_left) - TOLERANCE);
+  if (S.floor_left >= alt_limit) {
+    left = cont_left;
+    return cont_counts;
+  }
+
+  // Keep the continuation's pieces, then go back to the state after this level's run.
+  int16_t saved[2 * MAX_PIECES + 2];
+  int saved_from = run_pieces - 1;
+  const int cont_extra = cont_found ? S.pieces - run_pieces : 0;
+
+  const int p = S.piece[run_pieces - 1];
+  const double p_size = S.size[p];
+  const float given_back = static_cast<float>(p_size + static_cast<double>(run_left));
+  // When the refill from s + 1 begins by placing p again and that brings back exactly
+  // this level's run, its continuation is ours and only its alternative (refill from
+  // p + 1 without p) is new. With p = s the alternative is that refill already.
+  const bool same_run =
+      p == s || (run_pieces - 1 < MAX_PIECES &&
+                 static_cast<double>(S.len[p]) < static_cast<double>(given_back) + TOLERANCE &&
+                 static_cast<float>(static_cast<double>(given_back) - p_size) == run_left);
+  if (!same_run) saved_from = 0;
+  const int run_saved = run_pieces - saved_from;
+  std::memcpy(saved, S.piece + saved_from, sizeof(int16_t) * static_cast<size_t>(run_saved));
+  if (cont_found)
+    std::memcpy(saved + run_saved, S.piece + run_pieces,
+                sizeof(int16_t) * static_cast<size_t>(cont_extra));
+
+  cut_back_to(run_pieces - 1);  // gives p back
+  S.remaining = given_back;
+
+  float alt_left = 0.0f;
+  const bool alt_found = level(same_run ? p + 1 : s + 1, alt_limit, alt_left);
+  if (alt_found) {
+    left = alt_left;
+    return true;
+  }
+  if (!cont_counts) return false;
+  cut_back_to(saved_from);
+  append(saved, run_saved + cont_extra);
+  S.remaining = cont_left;
+  left = cont_left;
+  return true;
+}
+
+// Whether every length and the cut width lie on a binary grid fine enough to pass the
+// tolerance test exactly and coarse enough that every remaining length is a float:
+// then no step rounds at all.
+bool exact_grid(const float* len, int n, double rem) {
+  double biggest = std::fabs(static_cast<double>(cut_width)) + std::fabs(rem);
+  for (int b = 0; b <= last_bar && b < BAR_SLOTS; ++b)
+    biggest = std::max(biggest, std::fabs(static_cast<double>(bar_len[b])));
+  for (int scale_bits = 0; scale_bits <= 9; ++scale_bits) {
+    const double scale = std::ldexp(1.0, scale_bits);
+    if ((biggest + std::fabs(static_cast<double>(cut_width)) + 1) * scale > 8388608.0) return false;
+    auto on_grid = [&](double v) { return std::floor(v * scale) == v * scale; };
+    bool all = on_grid(static_cast<double>(cut_width)) && on_grid(rem);
+    for (int b = 0; all && b <= last_bar && b < BAR_SLOTS; ++b)
+      all = on_grid(static_cast<double>(bar_len[b]));
+    for (int i = 1; all && i <= n; ++i) all = on_grid(static_cast<double>(len[i]));
+    if (all) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern,
+                        float* remaining, int16_t start, double limit) {
+  S.qty = work_qty;
+  S.len = work_len;
+  S.piece = pattern->word + FIRST_PIECE_WORD;
+  S.pieces = piece_count(*pattern);
+  S.remaining = *remaining;
+  S.n = std::min<int>(work_qty[0], MAX_PARTS);
+  S.cut = static_cast<double>(cut_width);
+  const int n = S.n;
+
+  double input_size = 0;
+  for (int i = 1; i <= n; ++i) S.size[i] = static_cast<double>(work_len[i]) + S.cut;
+  for (int i = 0; i < S.pieces; ++i) {
+    const int p = S.piece[i];
+    if (p >= 1 && p <= n) input_size += std::fabs(S.size[p]);
+  }
+  S.avail[n + 1] = 0;
+  bool sizes_positive = true;
+  for (int i = n; i >= 1; --i) {
+    S.avail[i] = S.avail[i + 1] + std::max<int>(work_qty[i], 0) * S.size[i];
+    if (!(S.size[i] > 0)) sizes_positive = false;
+  }
+  S.avail[0] = S.avail[1];
+
+  const double rem = static_cast<double>(*remaining);
+  if (exact_grid(work_len, n, rem)) {
+    S.floor_left = -S.cut;
+    S.error_per_step = 0;
+  } else {
+    // A piece is placed only while its length is below what is left plus the tolerance,
+    // so what it leaves is above -(cut + tolerance), give or take one rounding.
+    S.floor_left = -(S.cut + TOLERANCE) - (std::fabs(S.cut) + TOLERANCE) * 1e-6 - 1e-9;
+    const double biggest = std::fabs(rem) + input_size + std::fabs(S.cut) + 1;
+    S.error_per_step = biggest * 0x1p-23;
+  }
+  // Outside the input conditions (pieces of no positive length, lengths that are not
+  // numbers) the bounds prove nothing: search without them.
+  if (!sizes_positive || !std::isfinite(rem) || !std::isfinite(S.avail[1])) {
+    S.floor_left = -NO_LIMIT;
+    S.error_per_step = -1;
+  }
+
+  float left = 0.0f;
+  const bool found = level(start, limit, left);
+  if (found) {
+    pattern->word[FIRST_PIECE_WORD + S.pieces] = PATTERN_END;
+    *remaining = S.remaining;
+  }
+  return found;
+}
+
+void fill_pattern(int16_t* work_qty, float* work_len, cut_pattern* pattern, float* remaining,
+                  int16_t start) {
+  fill_pattern_below(work_qty, work_len, pattern, remaining, start, NO_LIMIT);
 }
 
 }  // namespace kestor::opt
