@@ -38,6 +38,8 @@ struct Search {
   double cut = 0.0;
   double size[TABLE_SLOTS + 1] = {};   // part length plus cut width, per part
   double avail[TABLE_SLOTS + 2] = {};  // total size of the pieces of parts from s on
+  int16_t next_left[TABLE_SLOTS + 2] = {};  // first part from s on with quantity left at the start
+  bool ordered = false;                // lengths strictly descending, quantities not negative
   double floor_left = 0.0;             // no placed piece leaves less than this
   double error_per_step = 0.0;         // bound on the rounding of one step; 0 when exact
 };
@@ -85,9 +87,44 @@ inline double lower_bound(int s) {
 // One level of the search from the current state. Returns true when the completion it
 // finds leaves less than `limit` (always when there is no limit), and then the state
 // holds that completion. Otherwise the state is left for the caller to restore.
-bool level(int s, double limit, float& left) {
+// The first part from s on that has quantity left and fits, or n + 1. Lengths descend, so
+// the parts that fit are the ones from the first that fits on. Parts above s still have
+// the quantity they had when the search started.
+int first_fitting(int s) {
   const int n = S.n;
-  while (s < n && S.qty[s] == 0) ++s;
+  if (S.pieces >= MAX_PIECES) return n + 1;
+  const double room = static_cast<double>(S.remaining) + TOLERANCE;
+  int lo = s, hi = n + 1;  // the first part that fits lies in [lo, hi]
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (static_cast<double>(S.len[mid]) < room) hi = mid; else lo = mid + 1;
+  }
+  if (lo > n || S.qty[lo] >= 1) return lo;
+  return S.next_left[lo + 1];
+}
+
+// `fresh` says that no part above s has pieces in the pattern yet, so that their
+// quantities are still those at the start (true everywhere but at the refill of an
+// alternative whose run does not come back to the same state).
+bool level(int s, double limit, float& left, bool fresh = true) {
+  const int n = S.n;
+  if (fresh) {
+    if (s < n && S.qty[s] == 0) s = std::min<int>(S.next_left[s + 1], n);
+  } else {
+    while (s < n && S.qty[s] == 0) ++s;
+  }
+
+  // A level whose first part does not fit places nothing and, as its last piece stands
+  // before it, has no alternative: its result is that of the level after it. So the
+  // search goes straight on to the first part that fits.
+  const int last = S.pieces > 0 ? S.piece[S.pieces - 1] : 0;
+  if (S.ordered && last < s && s <= n) {
+    s = first_fitting(s);
+    if (s > n) {
+      left = S.remaining;
+      return limit == NO_LIMIT || static_cast<double>(left) < limit;
+    }
+  }
   if (limit != NO_LIMIT && lower_bound(s) >= limit) return false;
 
   int j = s;
@@ -97,6 +134,9 @@ bool level(int s, double limit, float& left) {
     ++j;
     if (j > n) break;
     if (S.qty[j - 1] != 0) break;
+    // Parts without quantity pass; the run goes on at the next one that has some.
+    if (S.ordered && S.qty[j] == 0) j = S.next_left[j];
+    if (j > n) break;
   }
   const float run_left = S.remaining;
   const int run_pieces = S.pieces;
@@ -150,7 +190,7 @@ bool level(int s, double limit, float& left) {
   S.remaining = given_back;
 
   float alt_left = 0.0f;
-  const bool alt_found = level(same_run ? p + 1 : s + 1, alt_limit, alt_left);
+  const bool alt_found = level(same_run ? p + 1 : s + 1, alt_limit, alt_left, same_run);
   if (alt_found) {
     left = alt_left;
     return true;
@@ -209,6 +249,12 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
     if (!(S.size[i] > 0)) sizes_positive = false;
   }
   S.avail[0] = S.avail[1];
+  S.ordered = true;
+  S.next_left[n + 1] = static_cast<int16_t>(n + 1);
+  for (int i = n; i >= 1; --i) {
+    S.next_left[i] = work_qty[i] != 0 ? static_cast<int16_t>(i) : S.next_left[i + 1];
+    if (work_qty[i] < 0 || (i < n && !(work_len[i] > work_len[i + 1]))) S.ordered = false;
+  }
 
   const double rem = static_cast<double>(*remaining);
   if (exact_grid(work_len, n, rem)) {
