@@ -41,6 +41,8 @@ struct Search {
   int16_t next_left[TABLE_SLOTS + 2] = {};  // first part from s on with quantity left at the start
   bool ordered = false;                // lengths strictly descending, quantities not negative
   double floor_left = 0.0;             // no placed piece leaves less than this
+  double grid = 0.0;                   // all piece sizes lie near multiples of it (0: none)
+  double off_grid[TABLE_SLOTS + 2] = {};  // most that a size from part s on is off the grid
   double error_per_step = 0.0;         // bound on the rounding of one step; 0 when exact
 };
 
@@ -73,13 +75,26 @@ inline void append(const int16_t* pieces, int count) {
 // end with: a placed piece never leaves less than floor_left, and no completion can take
 // away more than all the pieces still to be placed, less the rounding of every step on
 // the way (at most the pieces of one pattern and a give-back and a piece per level).
-inline double lower_bound(int s) {
+//
+// When every piece size is close to a multiple of one grid step, a completion takes away
+// a whole number of steps, give or take the pieces' distance from the grid and the
+// rounding; so it cannot end below the lowest value of here - k * grid that a placed
+// piece can leave. `plain` says that the subtree only gives back pieces it placed
+// itself, so that no remaining length in it exceeds the one here.
+inline double lower_bound(int s, bool plain) {
   const double here = static_cast<double>(S.remaining);
   double bound = std::min(here, S.floor_left);
-  if (S.error_per_step >= 0) {
-    const double steps = MAX_PIECES + 4 + 2.0 * (S.n - s + 2);
-    const double by_total = here - S.avail[s] * (1 + 1e-12) - steps * S.error_per_step - 1e-9;
-    bound = std::max(bound, by_total);
+  if (S.error_per_step < 0) return bound;
+  const double steps = MAX_PIECES + 4 + 2.0 * (S.n - s + 2);
+  const double by_total = here - S.avail[s] * (1 + 1e-12) - steps * S.error_per_step - 1e-9;
+  bound = std::max(bound, by_total);
+  if (plain && S.grid > 0 && here > S.floor_left) {
+    // Each step rounds by at most half a float spacing of a value no bigger than here.
+    const double biggest = std::max(here, -S.floor_left) + TOLERANCE;
+    const double slack = (MAX_PIECES - S.pieces) * S.off_grid[s] +
+                         steps * biggest * 0x1p-23 + 1e-9;
+    const double whole_steps = std::floor((here - S.floor_left + slack) / S.grid);
+    bound = std::max(bound, here - whole_steps * S.grid - slack);
   }
   return bound;
 }
@@ -125,7 +140,7 @@ bool level(int s, double limit, float& left, bool fresh = true) {
       return limit == NO_LIMIT || static_cast<double>(left) < limit;
     }
   }
-  if (limit != NO_LIMIT && lower_bound(s) >= limit) return false;
+  if (limit != NO_LIMIT && lower_bound(s, fresh && S.ordered && last < s) >= limit) return false;
 
   int j = s;
   for (;;) {
@@ -223,6 +238,41 @@ bool exact_grid(const float* len, int n, double rem) {
   return false;
 }
 
+// The coarsest of a few decimal and binary steps near whose multiples every piece size
+// lies (within a few float spacings), or none. The sizes stay the same for a whole plan
+// search, so the choice is kept for as long as the lengths and the cut width are the same.
+void choose_grid(const float* work_len) {
+  static float known_len[TABLE_SLOTS] = {};
+  static int known_n = -1;
+  static double known_cut = 0;
+  const int n = S.n;
+  if (known_n == n && known_cut == S.cut &&
+      std::memcmp(known_len, work_len, sizeof(float) * static_cast<size_t>(n + 1)) == 0)
+    return;
+  known_n = n;
+  known_cut = S.cut;
+  std::memcpy(known_len, work_len, sizeof(float) * static_cast<size_t>(n + 1));
+
+  static const double steps[] = {100, 50, 25, 10, 5, 2, 1, 0.5, 0.25, 0.2, 0.1, 0.05, 0.02, 0.01};
+  S.grid = 0;
+  for (double step : steps) {
+    bool all = true;
+    for (int i = 1; all && i <= n; ++i) {
+      const double d = S.size[i];
+      all = std::fabs(d - step * std::round(d / step)) <= std::fabs(d) * 0x1p-20 + 1e-9;
+    }
+    if (!all) continue;
+    S.grid = step;
+    S.off_grid[n + 1] = 0;
+    for (int i = n; i >= 1; --i) {
+      const double d = S.size[i];
+      S.off_grid[i] = std::max(S.off_grid[i + 1], std::fabs(d - step * std::round(d / step)));
+    }
+    S.off_grid[0] = S.off_grid[1];
+    return;
+  }
+}
+
 }  // namespace
 
 bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern,
@@ -267,6 +317,7 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
     const double biggest = std::fabs(rem) + input_size + std::fabs(S.cut) + 1;
     S.error_per_step = biggest * 0x1p-23;
   }
+  choose_grid(work_len);
   // Outside the input conditions (pieces of no positive length, lengths that are not
   // numbers) the bounds prove nothing: search without them.
   if (!sizes_positive || !std::isfinite(rem) || !std::isfinite(S.avail[1])) {

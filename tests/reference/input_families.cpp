@@ -87,6 +87,7 @@ const char* family_name(Family family) {
     case Family::ToleranceEdges: return "tolerance edges";
     case Family::WideRange: return "wide range";
     case Family::BinaryGrids: return "binary grids";
+    case Family::DecimalGrids: return "decimal grids";
   }
   return "?";
 }
@@ -230,6 +231,32 @@ CalcInput make_input(Family family, uint64_t seed, int max_n) {
                              [&] {
                                const double v = rnd.real(lo, static_cast<double>(longest_bar(in)));
                                return static_cast<float>(std::round(v / step) * step);
+                             }),
+                rnd.range(1, 10));
+      break;
+    }
+    case Family::DecimalGrids: {
+      // Lengths and cut width that are whole multiples of a decimal step (so in single
+      // precision only near them), on bars that may lie off the step.
+      static const double grid_steps[] = {0.01, 0.05, 0.1, 0.2, 0.5, 5, 25};
+      const double step = grid_steps[rnd.range(0, 6)];
+      const double top = rnd.chance(50) ? rnd.real(1000, 12000) : rnd.real(1e5, 2e6);
+      const bool on_grid = rnd.chance(50);
+      std::vector<float> bars;
+      const int count = rnd.range(1, 4);
+      for (int b = 0; b < count; ++b) {
+        const double v = rnd.real(top / 3, top);
+        bars.push_back(static_cast<float>(on_grid ? std::round(v / step) * step : v));
+      }
+      set_bars(in, bars);
+      const int cut_steps[] = {0, 0, 1, 2, 30};
+      in.cut_width = static_cast<float>(cut_steps[rnd.range(0, 4)] * step);
+      const double lo = rnd.chance(50) ? top / 50 : step;
+      set_parts(in, rnd,
+                draw_lengths(in, n,
+                             [&] {
+                               const double v = rnd.real(lo, static_cast<double>(longest_bar(in)) / rnd.range(1, 4));
+                               return static_cast<float>(std::max(1.0, std::round(v / step)) * step);
                              }),
                 rnd.range(1, 10));
       break;

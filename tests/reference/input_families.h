@@ -30,12 +30,14 @@ enum class Family {
   ToleranceEdges,   // lengths a hair below, at and above what is left of a bar
   WideRange,        // lengths each a fixed ratio of the one before, quantity 2, one bar
   BinaryGrids,      // lengths on binary grids from 1 to 1/1024, bars up to about 2^23 grid steps
+  DecimalGrids,     // lengths on decimal grids (0.01 to 25), bars on or off the grid, up to 2e6
 };
 
 inline constexpr Family kAllFamilies[] = {
     Family::IntegerLengths, Family::HalfLengths,    Family::SingleLengths,
     Family::PerfectFits,    Family::EqualRatios,    Family::ManyShortParts,
     Family::ToleranceEdges, Family::WideRange,      Family::BinaryGrids,
+    Family::DecimalGrids,
 };
 
 const char* family_name(Family family);
