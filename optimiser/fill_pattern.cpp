@@ -41,6 +41,7 @@ struct Search {
   int16_t next_left[TABLE_SLOTS + 2] = {};  // first part from s on with quantity left at the start
   bool ordered = false;                // lengths strictly descending, quantities not negative
   double floor_left = 0.0;             // no placed piece leaves less than this
+  int exact_bits = -1;                 // see study_lengths
   double grid = 0.0;                   // all piece sizes lie near multiples of it (0: none)
   double off_grid[TABLE_SLOTS + 2] = {};  // most that a size from part s on is off the grid
   double error_per_step = 0.0;         // bound on the rounding of one step; 0 when exact
@@ -218,40 +219,42 @@ bool level(int s, double limit, float& left, bool fresh = true) {
   return true;
 }
 
-// Whether every length and the cut width lie on a binary grid fine enough to pass the
-// tolerance test exactly and coarse enough that every remaining length is a float:
-// then no step rounds at all.
-bool exact_grid(const float* len, int n, double rem) {
-  double biggest = std::fabs(static_cast<double>(cut_width)) + std::fabs(rem);
-  for (int b = 0; b <= last_bar && b < BAR_SLOTS; ++b)
-    biggest = std::max(biggest, std::fabs(static_cast<double>(bar_len[b])));
-  for (int scale_bits = 0; scale_bits <= 9; ++scale_bits) {
-    const double scale = std::ldexp(1.0, scale_bits);
-    if ((biggest + std::fabs(static_cast<double>(cut_width)) + 1) * scale > 8388608.0) return false;
-    auto on_grid = [&](double v) { return std::floor(v * scale) == v * scale; };
-    bool all = on_grid(static_cast<double>(cut_width)) && on_grid(rem);
-    for (int b = 0; all && b <= last_bar && b < BAR_SLOTS; ++b)
-      all = on_grid(static_cast<double>(bar_len[b]));
-    for (int i = 1; all && i <= n; ++i) all = on_grid(static_cast<double>(len[i]));
-    if (all) return true;
-  }
-  return false;
-}
-
-// The coarsest of a few decimal and binary steps near whose multiples every piece size
-// lies (within a few float spacings), or none. The sizes stay the same for a whole plan
-// search, so the choice is kept for as long as the lengths and the cut width are the same.
-void choose_grid(const float* work_len) {
+// What the lengths, the bars and the cut width allow the bounds to assume. They stay the
+// same for a whole plan search, so the findings are kept for as long as they are.
+//
+// exact_bits: the finest binary grid 2^-k (k from 0 to 9) that holds every length, bar
+// and the cut width, or -1. On such a grid, coarser than the tolerance and with every
+// value far below 2^24 steps, no step of the search rounds (see exact_mode).
+//
+// grid: the coarsest of a few decimal and binary steps near whose multiples every piece
+// size lies (within a few float spacings), or 0.
+void study_lengths(const float* work_len) {
   static float known_len[TABLE_SLOTS] = {};
+  static float known_bars[BAR_SLOTS] = {};
   static int known_n = -1;
+  static int known_last_bar = -1;
   static double known_cut = 0;
   const int n = S.n;
-  if (known_n == n && known_cut == S.cut &&
+  if (known_n == n && known_cut == S.cut && known_last_bar == last_bar &&
+      std::memcmp(known_bars, bar_len, sizeof known_bars) == 0 &&
       std::memcmp(known_len, work_len, sizeof(float) * static_cast<size_t>(n + 1)) == 0)
     return;
   known_n = n;
   known_cut = S.cut;
+  known_last_bar = last_bar;
+  std::memcpy(known_bars, bar_len, sizeof known_bars);
   std::memcpy(known_len, work_len, sizeof(float) * static_cast<size_t>(n + 1));
+
+  S.exact_bits = -1;
+  for (int bits = 0; bits <= 9 && S.exact_bits < 0; ++bits) {
+    const double scale = std::ldexp(1.0, bits);
+    auto on_grid = [&](double v) { return std::floor(v * scale) == v * scale; };
+    bool all = on_grid(S.cut);
+    for (int b = 0; all && b <= last_bar && b < BAR_SLOTS; ++b)
+      all = on_grid(static_cast<double>(bar_len[b]));
+    for (int i = 1; all && i <= n; ++i) all = on_grid(static_cast<double>(work_len[i]));
+    if (all) S.exact_bits = bits;
+  }
 
   static const double steps[] = {100, 50, 25, 10, 5, 2, 1, 0.5, 0.25, 0.2, 0.1, 0.05, 0.02, 0.01};
   S.grid = 0;
@@ -271,6 +274,22 @@ void choose_grid(const float* work_len) {
     S.off_grid[0] = S.off_grid[1];
     return;
   }
+}
+
+// Whether no step of this search rounds: the lengths, bars, cut width and the remaining
+// length lie on a binary grid fine enough to pass the tolerance test exactly and coarse
+// enough that every value the search can reach is a float.
+bool exact_mode(double rem) {
+  if (S.exact_bits < 0) return false;
+  double biggest = std::fabs(S.cut) + std::fabs(rem);
+  for (int b = 0; b <= last_bar && b < BAR_SLOTS; ++b)
+    biggest = std::max(biggest, std::fabs(static_cast<double>(bar_len[b])));
+  for (int bits = S.exact_bits; bits <= 9; ++bits) {
+    const double scale = std::ldexp(1.0, bits);
+    if ((biggest + std::fabs(S.cut) + 1) * scale > 8388608.0) return false;
+    if (std::floor(rem * scale) == rem * scale) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -307,7 +326,8 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
   }
 
   const double rem = static_cast<double>(*remaining);
-  if (exact_grid(work_len, n, rem)) {
+  study_lengths(work_len);
+  if (exact_mode(rem)) {
     S.floor_left = -S.cut;
     S.error_per_step = 0;
   } else {
@@ -317,7 +337,6 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
     const double biggest = std::fabs(rem) + input_size + std::fabs(S.cut) + 1;
     S.error_per_step = biggest * 0x1p-23;
   }
-  choose_grid(work_len);
   // Outside the input conditions (pieces of no positive length, lengths that are not
   // numbers) the bounds prove nothing: search without them.
   if (!sizes_positive || !std::isfinite(rem) || !std::isfinite(S.avail[1])) {
