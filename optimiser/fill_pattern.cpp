@@ -72,6 +72,112 @@ inline void append(const int16_t* pieces, int count) {
   }
 }
 
+// Sums of piece sizes that the parts from s on can make, for searches in which no step
+// rounds (see exact_mode): sizes are then whole numbers of grid steps. bits[s] marks each
+// reachable sum up to `cap` steps; words from dense[s] on are all reachable and are not
+// stored. The tables depend only on the quantities from s on, so a search whose
+// quantities differ from the last one's only below some part keeps the tables above it;
+// the others are built when a level first asks for them.
+constexpr int SUM_WORDS = 512;  // sums up to 32767 grid steps
+struct Sums {
+  bool usable = false;  // for the current search
+  uint32_t lengths_stamp = 0;
+  int n = -1;
+  int cap = 0;
+  int words = 0;
+  double unit = 1;      // grid steps per unit of length
+  int valid_from = 0;   // the tables of parts from here on match the quantities
+  int16_t qty[TABLE_SLOTS + 1] = {};
+  int dense[TABLE_SLOTS + 2] = {};
+  uint64_t bits[TABLE_SLOTS + 2][SUM_WORDS] = {};
+};
+Sums sums;
+uint32_t lengths_stamp = 0;  // changes whenever study_lengths sees new lengths
+
+// Adds `shift` steps to every reachable sum of bits[s], keeping the old ones. Words are
+// done from the top down, so each reads words below it that still hold the old sums.
+void add_to_sums(int s, int shift) {
+  uint64_t* w = sums.bits[s];
+  int dense = sums.dense[s];
+  const int ws = shift >> 6;
+  const int bs = shift & 63;
+  if (ws < dense) {
+    if (bs == 0) {
+      for (int i = dense - 1; i >= ws; --i) w[i] |= w[i - ws];
+    } else {
+      for (int i = dense - 1; i > ws; --i) w[i] |= (w[i - ws] << bs) | (w[i - ws - 1] >> (64 - bs));
+      w[ws] |= w[0] << bs;
+    }
+  }
+  while (dense > 0 && w[dense - 1] == ~0ULL) --dense;
+  sums.dense[s] = dense;
+}
+
+void build_sums(const int16_t* work_qty) {
+  sums.usable = false;
+  const int n = S.n;
+  if (S.error_per_step != 0 || S.exact_bits < 0 || !S.ordered) return;
+  const double unit = std::ldexp(1.0, S.exact_bits);
+  double top = 0;
+  for (int b = 0; b <= last_bar && b < BAR_SLOTS; ++b)
+    top = std::max(top, static_cast<double>(bar_len[b]));
+  const double cap = (top + S.cut) * unit;
+  if (!(cap >= 0) || cap > 64.0 * SUM_WORDS - 1) return;
+  for (int i = 1; i <= n; ++i)
+    if (!(S.size[i] * unit >= 1)) return;
+
+  if (sums.lengths_stamp == lengths_stamp && sums.n == n && sums.unit == unit) {
+    int from = n;
+    while (from >= sums.valid_from && sums.qty[from] == work_qty[from]) --from;
+    sums.valid_from = from + 1;
+  } else {
+    sums.lengths_stamp = lengths_stamp;
+    sums.n = n;
+    sums.unit = unit;
+    sums.cap = static_cast<int>(cap);
+    sums.words = sums.cap / 64 + 1;
+    // Only the empty sum; bits above cap count as reachable, queries never reach them.
+    uint64_t* base = sums.bits[n + 1];
+    for (int i = 0; i < sums.words; ++i) base[i] = 0;
+    base[0] = 1;
+    const int top_bit = sums.cap & 63;
+    if (top_bit != 63) base[sums.words - 1] |= ~0ULL << (top_bit + 1);
+    sums.dense[n + 1] = sums.words;
+    sums.valid_from = n + 1;
+  }
+  sums.usable = true;
+}
+
+// Builds the tables down to part s, from the quantities of the current level, which for
+// parts from s on are still those at the start of the search.
+void extend_sums(int s) {
+  while (sums.valid_from > s) {
+    const int t = --sums.valid_from;
+    sums.qty[t] = S.qty[t];
+    sums.dense[t] = sums.dense[t + 1];
+    std::memcpy(sums.bits[t], sums.bits[t + 1], sizeof(uint64_t) * static_cast<size_t>(sums.dense[t]));
+    const int step = static_cast<int>(S.size[t] * sums.unit);
+    int left = std::max<int>(S.qty[t], 0);
+    for (int chunk = 1; left > 0 && sums.dense[t] > 0; chunk *= 2) {
+      const int take = std::min(chunk, left);
+      left -= take;
+      if (static_cast<long long>(take) * step > sums.cap) break;
+      add_to_sums(t, take * step);
+    }
+  }
+}
+
+// The largest reachable sum of sizes of parts from s on that is at most `most` steps.
+int largest_sum(int s, int most) {
+  extend_sums(s);
+  int i = most >> 6;
+  if (i >= sums.dense[s]) return most;
+  const uint64_t* w = sums.bits[s];
+  uint64_t word = w[i] & (((most & 63) == 63) ? ~0ULL : ((1ULL << ((most & 63) + 1)) - 1));
+  while (word == 0) word = w[--i];  // the empty sum is always there
+  return i * 64 + 63 - __builtin_clzll(word);
+}
+
 // A lower bound on every remaining length that the subtree of a level starting at s can
 // end with: a placed piece never leaves less than floor_left, and no completion can take
 // away more than all the pieces still to be placed, less the rounding of every step on
@@ -89,6 +195,15 @@ inline double lower_bound(int s, bool plain) {
   const double steps = MAX_PIECES + 4 + 2.0 * (S.n - s + 2);
   const double by_total = here - S.avail[s] * (1 + 1e-12) - steps * S.error_per_step - 1e-9;
   bound = std::max(bound, by_total);
+  if (plain && sums.usable) {
+    // No step rounds: a completion takes away the sizes of a set of pieces of parts from
+    // s on, and what it leaves is not below -cut, so the set is at most here + cut.
+    const double most = (here + S.cut) * sums.unit;
+    if (most <= sums.cap) {
+      const int taken = most < 0 ? 0 : largest_sum(s, static_cast<int>(most));
+      bound = std::max(bound, here - taken / sums.unit);
+    }
+  }
   if (plain && S.grid > 0 && here > S.floor_left) {
     // Each step rounds by at most half a float spacing of a value no bigger than here.
     const double biggest = std::max(here, -S.floor_left) + TOLERANCE;
@@ -239,6 +354,7 @@ void study_lengths(const float* work_len) {
       std::memcmp(known_bars, bar_len, sizeof known_bars) == 0 &&
       std::memcmp(known_len, work_len, sizeof(float) * static_cast<size_t>(n + 1)) == 0)
     return;
+  ++lengths_stamp;
   known_n = n;
   known_cut = S.cut;
   known_last_bar = last_bar;
@@ -344,6 +460,7 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
     S.error_per_step = -1;
   }
 
+  build_sums(work_qty);
   float left = 0.0f;
   const bool found = level(start, limit, left);
   if (found) {
