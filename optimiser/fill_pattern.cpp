@@ -188,8 +188,8 @@ int largest_sum(int s, int most) {
 // rounding; so it cannot end below the lowest value of here - k * grid that a placed
 // piece can leave. `plain` says that the subtree only gives back pieces it placed
 // itself, so that no remaining length in it exceeds the one here.
-inline double lower_bound(int s, bool plain) {
-  const double here = static_cast<double>(S.remaining);
+inline double lower_bound(int s, bool plain, float remaining, int pieces) {
+  const double here = static_cast<double>(remaining);
   double bound = std::min(here, S.floor_left);
   if (S.error_per_step < 0) return bound;
   const double steps = MAX_PIECES + 4 + 2.0 * (S.n - s + 2);
@@ -207,7 +207,7 @@ inline double lower_bound(int s, bool plain) {
   if (plain && S.grid > 0 && here > S.floor_left) {
     // Each step rounds by at most half a float spacing of a value no bigger than here.
     const double biggest = std::max(here, -S.floor_left) + TOLERANCE;
-    const double slack = (MAX_PIECES - S.pieces) * S.off_grid[s] +
+    const double slack = (MAX_PIECES - pieces) * S.off_grid[s] +
                          steps * biggest * 0x1p-23 + 1e-9;
     const double whole_steps = std::floor((here - S.floor_left + slack) / S.grid);
     bound = std::max(bound, here - whole_steps * S.grid - slack);
@@ -256,7 +256,9 @@ bool level(int s, double limit, float& left, bool fresh = true) {
       return limit == NO_LIMIT || static_cast<double>(left) < limit;
     }
   }
-  if (limit != NO_LIMIT && lower_bound(s, fresh && S.ordered && last < s) >= limit) return false;
+  if (limit != NO_LIMIT && lower_bound(s, fresh && S.ordered && last < s, S.remaining, S.pieces) >=
+                                   limit)
+    return false;
 
   int j = s;
   for (;;) {
