@@ -40,6 +40,8 @@ struct Search {
   double avail[TABLE_SLOTS + 2] = {};  // total size of the pieces of parts from s on
   int16_t next_left[TABLE_SLOTS + 2] = {};  // first part from s on with quantity left at the start
   bool ordered = false;                // lengths strictly descending, quantities not negative
+  bool lengths_descending = false;     // see study_lengths
+  bool sizes_positive = false;         // every part length plus the cut width is above 0
   double floor_left = 0.0;             // no placed piece leaves less than this
   int exact_bits = -1;                 // see study_lengths
   double grid = 0.0;                   // all piece sizes lie near multiples of it (0: none)
@@ -192,18 +194,19 @@ inline double lower_bound(int s, bool plain, float remaining, int pieces) {
   const double here = static_cast<double>(remaining);
   double bound = std::min(here, S.floor_left);
   if (S.error_per_step < 0) return bound;
-  const double steps = MAX_PIECES + 4 + 2.0 * (S.n - s + 2);
-  const double by_total = here - S.avail[s] * (1 + 1e-12) - steps * S.error_per_step - 1e-9;
-  bound = std::max(bound, by_total);
   if (plain && sums.usable) {
     // No step rounds: a completion takes away the sizes of a set of pieces of parts from
-    // s on, and what it leaves is not below -cut, so the set is at most here + cut.
+    // s on, and what it leaves is not below -cut, so the set is at most here + cut. This
+    // bound is at least as tight as the two below.
     const double most = (here + S.cut) * sums.unit;
     if (most <= sums.cap) {
       const int taken = most < 0 ? 0 : largest_sum(s, static_cast<int>(most));
-      bound = std::max(bound, here - taken / sums.unit);
+      return std::max(bound, here - taken / sums.unit);
     }
   }
+  const double steps = MAX_PIECES + 4 + 2.0 * (S.n - s + 2);
+  const double by_total = here - S.avail[s] * (1 + 1e-12) - steps * S.error_per_step - 1e-9;
+  bound = std::max(bound, by_total);
   if (plain && S.grid > 0 && here > S.floor_left) {
     // Each step rounds by at most half a float spacing of a value no bigger than here.
     const double biggest = std::max(here, -S.floor_left) + TOLERANCE;
@@ -215,9 +218,6 @@ inline double lower_bound(int s, bool plain, float remaining, int pieces) {
   return bound;
 }
 
-// One level of the search from the current state. Returns true when the completion it
-// finds leaves less than `limit` (always when there is no limit), and then the state
-// holds that completion. Otherwise the state is left for the caller to restore.
 // The first part from s on that has quantity left and fits, or n + 1. Lengths descend, so
 // the parts that fit are the ones from the first that fits on. Parts above s still have
 // the quantity they had when the search started.
@@ -234,6 +234,10 @@ int first_fitting(int s) {
   return S.next_left[lo + 1];
 }
 
+// One level of the search from the current state. Returns true when the completion it
+// finds leaves less than `limit` (always when there is no limit), and then the state
+// holds that completion. Otherwise the state is left for the caller to restore.
+//
 // `fresh` says that no part above s has pieces in the pattern yet, so that their
 // quantities are still those at the start (true everywhere but at the refill of an
 // alternative whose run does not come back to the same state).
@@ -359,6 +363,13 @@ void study_lengths(const float* work_len) {
   ++lengths_stamp;
   known_n = n;
   known_cut = S.cut;
+  S.lengths_descending = true;
+  S.sizes_positive = true;
+  for (int i = 1; i <= n; ++i) {
+    S.size[i] = static_cast<double>(work_len[i]) + S.cut;
+    if (!(S.size[i] > 0)) S.sizes_positive = false;
+    if (i < n && !(work_len[i] > work_len[i + 1])) S.lengths_descending = false;
+  }
   known_last_bar = last_bar;
   std::memcpy(known_bars, bar_len, sizeof known_bars);
   std::memcpy(known_len, work_len, sizeof(float) * static_cast<size_t>(n + 1));
@@ -423,28 +434,26 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
   S.cut = static_cast<double>(cut_width);
   const int n = S.n;
 
+  study_lengths(work_len);
   double input_size = 0;
-  for (int i = 1; i <= n; ++i) S.size[i] = static_cast<double>(work_len[i]) + S.cut;
   for (int i = 0; i < S.pieces; ++i) {
     const int p = S.piece[i];
     if (p >= 1 && p <= n) input_size += std::fabs(S.size[p]);
   }
   S.avail[n + 1] = 0;
-  bool sizes_positive = true;
+  S.next_left[n + 1] = static_cast<int16_t>(n + 1);
+  bool quantities_ok = true;
   for (int i = n; i >= 1; --i) {
-    S.avail[i] = S.avail[i + 1] + std::max<int>(work_qty[i], 0) * S.size[i];
-    if (!(S.size[i] > 0)) sizes_positive = false;
+    const int q = work_qty[i];
+    S.avail[i] = S.avail[i + 1] + std::max(q, 0) * S.size[i];
+    S.next_left[i] = q != 0 ? static_cast<int16_t>(i) : S.next_left[i + 1];
+    if (q < 0) quantities_ok = false;
   }
   S.avail[0] = S.avail[1];
-  S.ordered = true;
-  S.next_left[n + 1] = static_cast<int16_t>(n + 1);
-  for (int i = n; i >= 1; --i) {
-    S.next_left[i] = work_qty[i] != 0 ? static_cast<int16_t>(i) : S.next_left[i + 1];
-    if (work_qty[i] < 0 || (i < n && !(work_len[i] > work_len[i + 1]))) S.ordered = false;
-  }
+  S.ordered = S.lengths_descending && quantities_ok;
+  const bool sizes_positive = S.sizes_positive;
 
   const double rem = static_cast<double>(*remaining);
-  study_lengths(work_len);
   if (exact_mode(rem)) {
     S.floor_left = -S.cut;
     S.error_per_step = 0;
