@@ -180,8 +180,9 @@ int largest_sum(int s, int most) {
   return i * 64 + 63 - __builtin_clzll(word);
 }
 
-// A lower bound on every remaining length that the subtree of a level starting at s can
-// end with: a placed piece never leaves less than floor_left, and no completion can take
+// Whether no remaining length that the subtree of a level starting at s (from the given
+// remaining length and piece count) can end with is below `limit`, by lower bounds on
+// them: a placed piece never leaves less than floor_left, and no completion can take
 // away more than all the pieces still to be placed, less the rounding of every step on
 // the way (at most the pieces of one pattern and a give-back and a piece per level).
 //
@@ -190,10 +191,10 @@ int largest_sum(int s, int most) {
 // rounding; so it cannot end below the lowest value of here - k * grid that a placed
 // piece can leave. `plain` says that the subtree only gives back pieces it placed
 // itself, so that no remaining length in it exceeds the one here.
-inline double lower_bound(int s, bool plain, float remaining, int pieces) {
+inline bool cannot_reach(double limit, int s, bool plain, float remaining, int pieces) {
   const double here = static_cast<double>(remaining);
-  double bound = std::min(here, S.floor_left);
-  if (S.error_per_step < 0) return bound;
+  if (std::min(here, S.floor_left) >= limit) return true;
+  if (S.error_per_step < 0) return false;
   if (plain && sums.usable) {
     // No step rounds: a completion takes away the sizes of a set of pieces of parts from
     // s on, and what it leaves is not below -cut, so the set is at most here + cut. This
@@ -201,21 +202,22 @@ inline double lower_bound(int s, bool plain, float remaining, int pieces) {
     const double most = (here + S.cut) * sums.unit;
     if (most <= sums.cap) {
       const int taken = most < 0 ? 0 : largest_sum(s, static_cast<int>(most));
-      return std::max(bound, here - taken / sums.unit);
+      return here - taken / sums.unit >= limit;
     }
   }
   const double steps = MAX_PIECES + 4 + 2.0 * (S.n - s + 2);
-  const double by_total = here - S.avail[s] * (1 + 1e-12) - steps * S.error_per_step - 1e-9;
-  bound = std::max(bound, by_total);
-  if (plain && S.grid > 0 && here > S.floor_left) {
+  if (here - S.avail[s] * (1 + 1e-12) - steps * S.error_per_step - 1e-9 >= limit) return true;
+  // The grid bound lies below floor_left + grid: skip it when that is not enough.
+  if (plain && S.grid > 0 && here > S.floor_left && limit < S.floor_left + S.grid) {
     // Each step rounds by at most half a float spacing of a value no bigger than here.
     const double biggest = std::max(here, -S.floor_left) + TOLERANCE;
-    const double slack = (MAX_PIECES - pieces) * S.off_grid[s] +
-                         steps * biggest * 0x1p-23 + 1e-9;
+    const double slack =
+        (MAX_PIECES - pieces) * S.off_grid[s] + steps * biggest * 0x1p-23 + 1e-9;
+    if (slack >= S.grid) return false;
     const double whole_steps = std::floor((here - S.floor_left + slack) / S.grid);
-    bound = std::max(bound, here - whole_steps * S.grid - slack);
+    return here - whole_steps * S.grid - slack >= limit;
   }
-  return bound;
+  return false;
 }
 
 // The first part from s on that has quantity left and fits, or n + 1. Lengths descend, so
@@ -225,7 +227,17 @@ int first_fitting(int s) {
   const int n = S.n;
   if (S.pieces >= MAX_PIECES) return n + 1;
   const double room = static_cast<double>(S.remaining) + TOLERANCE;
+  // Usually a part close to s fits: look at s, s + 1, s + 3, s + 7, ... before halving.
   int lo = s, hi = n + 1;  // the first part that fits lies in [lo, hi]
+  for (int step = 1; lo < hi; step *= 2) {
+    const int probe = lo + step - 1;
+    if (probe >= hi) break;
+    if (static_cast<double>(S.len[probe]) < room) {
+      hi = probe;
+      break;
+    }
+    lo = probe + 1;
+  }
   while (lo < hi) {
     const int mid = (lo + hi) / 2;
     if (static_cast<double>(S.len[mid]) < room) hi = mid; else lo = mid + 1;
@@ -260,8 +272,8 @@ bool level(int s, double limit, float& left, bool fresh = true) {
       return limit == NO_LIMIT || static_cast<double>(left) < limit;
     }
   }
-  if (limit != NO_LIMIT && lower_bound(s, fresh && S.ordered && last < s, S.remaining, S.pieces) >=
-                                   limit)
+  if (limit != NO_LIMIT &&
+      cannot_reach(limit, s, fresh && S.ordered && last < s, S.remaining, S.pieces))
     return false;
 
   int j = s;
