@@ -90,6 +90,20 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// The library keeps what it learnt about the lengths from one call to the next: calls that
+// share the lengths but not the bars, the cut width or the quantities must not mix up.
+TEST(DifferentialSequence, SameLengthsOtherBarsCutsAndQuantities) {
+  for (int seed = 0; seed < (kCases >= 100 ? 20 : 3); ++seed) {
+    CalcInput base = kestor::reference::make_input(Family::IntegerLengths, static_cast<uint64_t>(seed) + 500, 25);
+    CalcInput variants[4] = {base, base, base, base};
+    variants[1].bars[variants[1].last_bar] += 1000;  // a longer longest bar
+    variants[2].cut_width = base.cut_width == 3.0f ? 0.5f : 3.0f;
+    for (int i = 1; i <= variants[3].n; ++i)
+      variants[3].qty[i] = static_cast<int16_t>(variants[3].qty[i] % 3 + 1);
+    for (const CalcInput& input : variants) EXPECT_EQ(compare(input, "sequence"), "") << "seed " << seed;
+  }
+}
+
 // A few inputs of the sizes the program meets, where the searches nest deeply.
 TEST(DifferentialLarge, IntegerAndSingleLengths) {
   const int cases = kCases >= 100 ? 4 : 1;
