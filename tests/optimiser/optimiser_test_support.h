@@ -35,6 +35,20 @@ inline CalcFunction LoadedCalc() {
   return calc;
 }
 
+// Scratch directories made by this test process, removed when it ends.
+struct ScratchDirs {
+  std::vector<std::filesystem::path> made;
+  ~ScratchDirs() {
+    std::error_code ignored;
+    for (const auto& dir : made) std::filesystem::remove_all(dir, ignored);
+  }
+};
+
+inline ScratchDirs& MadeScratchDirs() {
+  static ScratchDirs dirs;
+  return dirs;
+}
+
 // A scratch directory of the running test, emptied first.
 inline std::filesystem::path ScratchDir() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -46,6 +60,7 @@ inline std::filesystem::path ScratchDir() {
                    ("kestor_opt_" + std::to_string(getpid()) + "_" + name);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  MadeScratchDirs().made.push_back(dir);
   return dir;
 }
 

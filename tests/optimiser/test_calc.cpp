@@ -54,6 +54,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {{1000}, 0, {{500, 3}}},
                  CrLfLines({"1 x 1000 =  500 + 500 ; residue 0", "1 x 1000 =  500 ; residue 500",
                             "BARS:", "2  1000.00", "TOTAL:", "2000.00 500.00"})},
+        // The build for s = 2 ends with 230 + 230 on 500 cut three times, after 340 on
+        // 500. Merging the two onto 800 would score 0 but drop two of those bars, so
+        // the step does not run for a repeated last pattern, and the plan of s = 1
+        // (80) stays the best.
+        CalcCase{"NoMergeOfRepeatedLastPattern",
+                 {{500, 800}, 0, {{340, 1}, {230, 6}}},
+                 CrLfLines({"1 x 800 =  340 + 230 + 230 ; residue 0",
+                            "2 x 500 =  230 + 230 ; residue 40", "BARS:", "2  500.00",
+                            "1  800.00", "TOTAL:", "1800.00  80.00"})},
         CalcCase{"NoParts",
                  {{300, 600}, 5, {}},
                  CrLfLines({"BARS:", "0  300.00", "0  600.00", "TOTAL:", "  0.00   0.00"})},
@@ -101,6 +110,21 @@ INSTANTIATE_TEST_SUITE_P(
                  {{100, 250.5f, 1000}, 0.5f, {{1200, 0}, {120.25f, 2}}},
                  CrLfLines({"1 x 250.5 =  120.25 + 120.25 ; residue 9", "BARS:", "0  100.00",
                             "1  250.50", "0  1000.00", "TOTAL:", "250.50   9.00"})}),
+    CaseName());
+
+// A piece fits when it is less than 0.001 longer than what is left of the bar.
+INSTANTIATE_TEST_SUITE_P(
+    FitTolerance, CalcFile,
+    ::testing::Values(
+        CalcCase{"JustWithin",
+                 {{1000}, 0, {{600, 1}, {400.0009f, 1}}},
+                 CrLfLines({"1 x 1000 =  600 + 400.001 ; residue 0", "BARS:", "1  1000.00",
+                            "TOTAL:", "1000.00   0.00"})},
+        CalcCase{"JustBeyond",
+                 {{1000}, 0, {{600, 1}, {400.0011f, 1}}},
+                 CrLfLines({"1 x 1000 =  600 ; residue 400",
+                            "1 x 1000 =  400.001 ; residue 599.999", "BARS:", "2  1000.00",
+                            "TOTAL:", "2000.00 1000.00"})}),
     CaseName());
 
 // Inputs the program never passes. A negative quantity counts as none. A part that no

@@ -97,6 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
         // -cut_width.
         GeneratorCase{"BestBarPartAsLongAsBar", {600}, 5, {{600, 3}}, Generator::BestBar, 0, 0,
                       0, {1}, -5, {2}},
+        // A part exactly as long as what is left fits and leaves -cut_width.
+        GeneratorCase{"FitExactly", {1000}, 5, {{600, 1}, {395, 1}}, Generator::BestBar, 0, 0,
+                      0, {1, 2}, -5, {0, 0}},
         // A part less than 0.001 longer than what is left still fits.
         GeneratorCase{"FitWithinTolerance", {1000}, 0, {{600, 1}, {400.0009f, 1}},
                       Generator::BestBar, 0, 0, 0, {1, 2}, 400.0f - 400.0009f, {0, 0}},

@@ -4,16 +4,16 @@
 namespace kestor::opt::testing {
 namespace {
 
-struct PatternSpec {
+struct PatternRow {
   int bar;
   int times;
   std::vector<int> pieces;
   float residue;
 
-  bool operator==(const PatternSpec&) const = default;
+  bool operator==(const PatternRow&) const = default;
 };
 
-void PrintTo(const PatternSpec& p, std::ostream* os) {
+void PrintTo(const PatternRow& p, std::ostream* os) {
   *os << "{bar " << p.bar << ", times " << p.times << ", pieces";
   for (int piece : p.pieces) *os << ' ' << piece;
   *os << ", residue " << p.residue << '}';
@@ -23,8 +23,8 @@ struct ImproveCase {
   const char* name;
   std::vector<float> bars;
   float cut;
-  std::vector<PatternSpec> before;
-  std::vector<PatternSpec> after;
+  std::vector<PatternRow> before;
+  std::vector<PatternRow> after;
 };
 
 void PrintTo(const ImproveCase& c, std::ostream* os) { *os << c.name; }
@@ -47,7 +47,7 @@ TEST_P(Improvement, MergesLastPattern) {
   }
   improve_last_pattern(plan, residue);
 
-  std::vector<PatternSpec> after;
+  std::vector<PatternRow> after;
   for (int i = 1; i <= pattern_count(plan); ++i) {
     after.push_back({plan.record[i].word[BAR_WORD], plan.record[i].word[TIMES_WORD],
                      Pieces(plan.record[i]), residue[i]});

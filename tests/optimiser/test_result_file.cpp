@@ -104,6 +104,9 @@ TEST(ResultFileWriter, NumbersIgnoreTheProgramsLocale) {
   const std::string build = "localedef -i de_DE -f UTF-8 '" + (locales / "de_DE.UTF-8").string() +
                             "' >/dev/null 2>&1";
   if (std::system(build.c_str()) != 0) GTEST_SKIP() << "localedef cannot build de_DE";
+  struct RestoreLocale {
+    ~RestoreLocale() { std::setlocale(LC_ALL, "C"); }
+  } restore;
   setenv("LOCPATH", locales.c_str(), 1);
   const char* set = std::setlocale(LC_ALL, "de_DE.UTF-8");
   unsetenv("LOCPATH");
@@ -117,7 +120,6 @@ TEST(ResultFileWriter, NumbersIgnoreTheProgramsLocale) {
       {"", {250.5f}, {120.25f}, {{0, 1, {1, 1}, 9.5f}}, ""}, dir / "tmp.out", residue);
   std::snprintf(probe, sizeof probe, "%.1f", 2.5);
   EXPECT_STREQ(probe, "2,5");
-  std::setlocale(LC_ALL, "C");
   EXPECT_EQ(text, CrLfLines({"1 x 250.5 =  120.25 + 120.25 ; residue 9.5", "BARS:",
                              "1  250.50", "TOTAL:", "250.50   9.50"}));
 }

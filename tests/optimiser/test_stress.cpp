@@ -195,7 +195,8 @@ Input Inside(std::mt19937& rng) {
   for (int b = 0; b < bars; ++b) in.bars[b] = lengths[b];
   in.last_bar = static_cast<int16_t>(bars - 1);
   in.cut = pick(0, 2) == 0 ? 0.0f : static_cast<float>(pick(0, 20)) / 2.0f;
-  const int n = pick(0, 7);
+  // Mostly a few lengths; now and then enough for a deeper completion search.
+  const int n = pick(0, 9) == 0 ? pick(8, 14) : pick(0, 7);
   std::vector<float> parts;
   const int longest = static_cast<int>(lengths.back() * 4);
   while (static_cast<int>(parts.size()) < n) {
@@ -288,7 +289,6 @@ void CheckCall(const Input& in, const std::filesystem::path& file, uint32_t seed
 
   if (!FileExists(file)) {
     EXPECT_FALSE(in.inside) << "no file for an input the program could pass";
-    EXPECT_TRUE(in_range || !FileExists(file));
     return;
   }
   EXPECT_TRUE(in_range) << "a file for a call out of range";

@@ -1,0 +1,153 @@
+// The main window "INPUT": the part list with its editing commands, the bar-length and
+// cut-width fields, the file commands, READ ME and END. It owns the program's shared
+// state (the part table and what the other windows hand each other) and the report
+// window, which it shows at start-up.
+//
+// Object names are the control names. The four bar-length fields, an indexed set, are
+// named "LBar0" to "LBar3" (index appended to the name, no separator); the report
+// window's option pair follows the same scheme ("PrintTo0", "PrintTo1").
+//
+// The handlers are spread over three files so that the parts of the window can be
+// worked on separately: Finput.cpp (the part list, start-up and exit), Finput_cut.cpp
+// (CUT and the result window) and Finput_files.cpp (the input list files and the file
+// chooser).
+#pragma once
+
+#include "modulestate.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QCloseEvent;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace kestor {
+
+class ChFile;
+class Output;
+class Platform;
+class Printt;
+
+class Finput : public QWidget {
+  Q_OBJECT
+
+ public:
+  enum class AddResult { Added, Refused, Damaged };
+
+  // Builds the window and the report window and shows both, the report window first,
+  // so that this window lies above it.
+  explicit Finput(Platform& platform, QWidget* parent = nullptr);
+  ~Finput() override;
+
+  ModuleState& state() { return state_; }
+  Platform& platform() { return platform_; }
+  Printt* printt() { return printt_.get(); }
+
+  // The result window and the file chooser, created on first use. A getter that creates
+  // its window hands it to adoptWindow(), so that END closes it and this window deletes
+  // it when it goes.
+  Output* output();
+  ChFile* chooser();
+  void adoptWindow(QWidget* window);
+
+  // ADD on the current texts of Length and Qty. An entry that fails the field check
+  // shows the field's message and gives Refused. An entry the part table cannot take
+  // (a length not above 0, a 101st length, a quantity or merged quantity above 32767)
+  // shows its own message and gives Refused; while a file is loaded it shows nothing and
+  // gives Damaged instead, and the loader reports the file as damaged. So does a length
+  // text that is numeric but too large for a stored length.
+  AddResult addEntry(bool loadingFile);
+
+  // Asks before the part list is emptied; true when it was emptied.
+  bool confirmClearAll();
+
+  // Puts texts into the Length and Qty fields (the file loader fills them per record).
+  void setEntryTexts(const QString& length, const QString& qty);
+
+  // The text of the cut-width field as it stands (the report prints it).
+  QString cutWidthText() const;
+
+  // Input list files: adds the records of a file through ADD, quantities multiplied;
+  // writes the part table to a file. Each reports its own failures.
+  void LoadInputFile(const QString& path, int16_t multiplier);
+  void SaveInputFile(const QString& path);
+
+ signals:
+  // END went through: every window of the program has been closed.
+  void ended();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // Part-list commands (Finput.cpp).
+  void onAdd();
+  void onChange();
+  void onDelete();
+  void onDeleteAll();
+  void onSelect(int row);
+  void onReadme();
+  // CUT (Finput_cut.cpp).
+  void onCut();
+  // File commands (Finput_files.cpp).
+  void onRead();
+  void onFadd();
+  void onWrite();
+  void onRestore();
+
+  bool ValidateEntry();
+  void InsertPart(double length, int16_t quantity);
+  // The first slot whose length is not above L (at the latest the end mark).
+  int FindSlot(float L) const;
+  // The message that refuses an entry the part table cannot take, or nullptr. The slot
+  // ignoredSlot (0 for none) is treated as already removed, as CHANGE removes it first.
+  const char* TableRefusal(float L, double quantity, int ignoredSlot, QLineEdit** field) const;
+  void RemoveLine(int row);
+  void InsertLine(int row, const QString& text);
+  int SelectedRow() const;
+  void buildControls();
+
+  Platform& platform_;
+  ModuleState state_;
+  std::unique_ptr<Printt> printt_;
+  Output* output_ = nullptr;
+  ChFile* chooser_ = nullptr;
+  std::vector<QPointer<QWidget>> adopted_;
+  // Set while the program changes the list itself, so that only the user's selection
+  // fills the fields.
+  bool listBusy_ = false;
+  // Set once END has been confirmed, so that the final close does not ask again.
+  bool ending_ = false;
+
+  // Controls, named after their object names.
+  QLabel* labelLength_ = nullptr;
+  QLineEdit* length_ = nullptr;
+  QLabel* labelQty_ = nullptr;
+  QLineEdit* qty_ = nullptr;
+  QListWidget* list_ = nullptr;
+  QPushButton* add_ = nullptr;
+  QPushButton* change_ = nullptr;
+  QPushButton* delete_ = nullptr;
+  QPushButton* deleteAll_ = nullptr;
+  QPushButton* restore_ = nullptr;
+  QPushButton* read_ = nullptr;
+  QPushButton* fadd_ = nullptr;
+  QPushButton* write_ = nullptr;
+  QPushButton* readme_ = nullptr;
+  QLabel* labelBar_ = nullptr;
+  QLineEdit* lbar_[4] = {};
+  QLineEdit* wcut_ = nullptr;
+  QLabel* labelCut_ = nullptr;
+  QPushButton* cut_ = nullptr;
+  QPushButton* end_ = nullptr;
+};
+
+}  // namespace kestor
