@@ -77,9 +77,9 @@ inline void append(const int16_t* pieces, int count) {
 // Sums of piece sizes that the parts from s on can make, for searches in which no step
 // rounds (see exact_mode): sizes are then whole numbers of grid steps. bits[s] marks each
 // reachable sum up to `cap` steps; words from dense[s] on are all reachable and are not
-// stored. The tables depend only on the quantities from s on, so a search whose
-// quantities differ from the last one's only below some part keeps the tables above it;
-// the others are built when a level first asks for them.
+// stored. The tables depend only on the quantities from s on, so a search keeps the tables
+// of the last one above the parts where they no longer serve; the others are built when
+// a level first asks for them.
 constexpr int SUM_WORDS = 512;  // sums up to 32767 grid steps
 struct Sums {
   bool usable = false;  // for the current search
@@ -130,7 +130,12 @@ void build_sums(const int16_t* work_qty) {
 
   if (sums.lengths_stamp == lengths_stamp && sums.n == n && sums.unit == unit) {
     int from = n;
-    while (from >= sums.valid_from && sums.qty[from] == work_qty[from]) --from;
+    // A table built for more pieces than are left still bounds soundly (it marks every
+    // sum the pieces left can make, and more), so it is kept until a part is used up,
+    // which is where the sums thin out most.
+    while (from >= sums.valid_from && work_qty[from] <= sums.qty[from] &&
+           (work_qty[from] != 0 || sums.qty[from] == 0))
+      --from;
     sums.valid_from = from + 1;
   } else {
     sums.lengths_stamp = lengths_stamp;
