@@ -7,12 +7,14 @@
 //
 // - One pattern, one remaining length and one quantity table are changed in place and
 //   undone, instead of copying the tables at every level.
-// - A subtree is asked only for results below a threshold, and it stops as soon as a
-//   sound lower bound on anything it could leave is not below that threshold.
+// - A subtree is asked only for results below a limit, and it stops as soon as a sound
+//   lower bound on anything it could leave is not below that limit. The bounds allow for
+//   every rounding to single precision that the subtree could make.
 // - When the refill of an alternative starts by placing again the piece just given back
 //   and arrives at exactly the continuation's state, its own continuation is the one
-//   already computed; only its alternative is new. That halves the work at each such
-//   level.
+//   already computed; only its alternative is new.
+// - Levels whose first part does not fit have no alternative and pass their result on
+//   unchanged, so the search goes straight to the first part that fits.
 #include "optimiser.h"
 
 #include <algorithm>
