@@ -374,9 +374,11 @@ double build_plan(int16_t* part_qty, const float* part_len, int16_t start_index,
                           ? first_fit_pattern(work_qty, work_len, plan, residue,
                                               static_cast<int16_t>(k), start_index)
                           : best_bar_pattern(work_qty, work_len, plan, residue);
-    if (!made) return best_total;
     const int c = plan.record[0][0];
     int16_t* pattern = plan.record[c];
+    // A pattern without pieces would leave the quantities as they are and come back for
+    // ever: the build stops unscored, as when no attempt was kept.
+    if (!made || pattern[kFirstPiece] == kPatternEnd) return best_total;
 
     int16_t m = 32767;
     for (int w = kFirstPiece; pattern[w] != kPatternEnd;) {
