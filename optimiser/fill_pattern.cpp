@@ -462,11 +462,20 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
   S.avail[n + 1] = 0;
   S.next_left[n + 1] = static_cast<int16_t>(n + 1);
   bool quantities_ok = true;
+  int16_t next = static_cast<int16_t>(n + 1);
+  double avail = 0;
   for (int i = n; i >= 1; --i) {
     const int q = work_qty[i];
-    S.avail[i] = S.avail[i + 1] + std::max(q, 0) * S.size[i];
-    S.next_left[i] = q != 0 ? static_cast<int16_t>(i) : S.next_left[i + 1];
-    if (q < 0) quantities_ok = false;
+    if (q != 0) {
+      next = static_cast<int16_t>(i);
+      if (q > 0) {
+        avail += q * S.size[i];
+      } else {
+        quantities_ok = false;
+      }
+    }
+    S.next_left[i] = next;
+    S.avail[i] = avail;
   }
   S.avail[0] = S.avail[1];
   S.ordered = S.lengths_descending && quantities_ok;
