@@ -1,68 +1,517 @@
 // The completion search of a partly filled pattern.
+//
+// The search follows the first-fit run from part `start` and, at every part left over,
+// also tries the same pieces less the run's last one, refilled from the next part; the
+// alternative replaces the continuation only when it leaves more than the tolerance
+// less. This file finds the same completion as that search, without its cost:
+//
+// - One pattern, one remaining length and one quantity table are changed in place and
+//   undone, instead of copying the tables at every level.
+// - A subtree is asked only for results below a limit, and it stops as soon as a sound
+//   lower bound on anything it could leave is not below that limit. The bounds allow for
+//   every rounding to single precision that the subtree could make.
+// - When the refill of an alternative starts by placing again the piece just given back
+//   and arrives at exactly the continuation's state, its own continuation is the one
+//   already computed; only its alternative is new.
+// - Levels whose first part does not fit have no alternative and pass their result on
+//   unchanged, so the search goes straight to the first part that fits.
 #include "optimiser.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace kestor::opt {
 
-// One level of the search. The level follows the plain first-fit run from part `start`
-// up to and including the first part that is left over, hands the rest of the run to the
-// next level (the continuation), and then tries its one alternative: the same pieces less
-// the last one, refilled from the part after `start`. The alternative replaces the
-// continuation's result only when it leaves more than the tolerance less.
-void fill_pattern(int16_t* work_qty, float* work_len, cut_pattern* pattern, float* remaining,
-                  int16_t start) {
-  // Private copies, so that the alternative can start from this level's run after the
-  // continuation has changed the caller's tables.
-  cut_pattern my_pattern = *pattern;
-  float my_remaining = *remaining;
-  int16_t my_qty[TABLE_SLOTS];
-  float my_len[TABLE_SLOTS];
-  std::memcpy(my_qty, work_qty, sizeof my_qty);
-  std::memcpy(my_len, work_len, sizeof my_len);
+namespace {
 
-  const int n = my_qty[0];
-  int pieces = piece_count(my_pattern);
+constexpr double NO_LIMIT = std::numeric_limits<double>::infinity();
 
-  // Skip used-up parts, but never past n.
-  int s = start;
-  while (s < n && my_qty[s] == 0) ++s;
+// The state of one completion search. One search runs at a time (one thread, and the
+// search never calls itself from outside), so it lives in static storage.
+struct Search {
+  int16_t* qty = nullptr;
+  const float* len = nullptr;
+  int16_t* piece = nullptr;  // the pattern's piece words, from FIRST_PIECE_WORD on
+  int pieces = 0;
+  float remaining = 0.0f;
+  int n = 0;
+  double cut = 0.0;
+  double size[TABLE_SLOTS + 1] = {};   // part length plus cut width, per part
+  double avail[TABLE_SLOTS + 2] = {};  // total size of the pieces of parts from s on
+  int16_t next_left[TABLE_SLOTS + 2] = {};  // first part from s on with quantity left at the start
+  bool ordered = false;                // lengths strictly descending, quantities not negative
+  bool lengths_descending = false;     // see study_lengths
+  bool sizes_positive = false;         // every part length plus the cut width is above 0
+  double floor_left = 0.0;             // no placed piece leaves less than this
+  int exact_bits = -1;                 // see study_lengths
+  double grid = 0.0;                   // all piece sizes lie near multiples of it (0: none)
+  double off_grid[TABLE_SLOTS + 2] = {};  // most that a size from part s on is off the grid
+  double error_per_step = 0.0;         // bound on the rounding of one step; 0 when exact
+};
 
-  // The run passes only over parts that are used up; it ends just after the first part
-  // that has pieces left which no longer fit.
+Search S;
+
+inline bool fits(int j) {
+  return S.pieces < MAX_PIECES &&
+         static_cast<double>(S.len[j]) < static_cast<double>(S.remaining) + TOLERANCE;
+}
+
+inline void place(int j) {
+  S.remaining = static_cast<float>(static_cast<double>(S.remaining) - S.size[j]);
+  S.piece[S.pieces++] = static_cast<int16_t>(j);
+  --S.qty[j];
+}
+
+// Takes pieces off the end until `keep` remain; the remaining length is set by the caller.
+inline void cut_back_to(int keep) {
+  while (S.pieces > keep) ++S.qty[S.piece[--S.pieces]];
+}
+
+inline void append(const int16_t* pieces, int count) {
+  for (int i = 0; i < count; ++i) {
+    S.piece[S.pieces++] = pieces[i];
+    --S.qty[pieces[i]];
+  }
+}
+
+// Sums of piece sizes that the parts from s on can make, for searches in which no step
+// rounds (see exact_mode): sizes are then whole numbers of grid steps. bits[s] marks each
+// reachable sum up to `cap` steps; words from dense[s] on are all reachable and are not
+// stored. The tables depend only on the quantities from s on, so a search keeps the tables
+// of the last one above the parts where they no longer serve; the others are built when
+// a level first asks for them.
+constexpr int SUM_WORDS = 512;  // sums up to 32767 grid steps
+struct Sums {
+  bool usable = false;  // for the current search
+  uint32_t lengths_stamp = 0;
+  int n = -1;
+  int cap = 0;
+  int words = 0;
+  double unit = 1;      // grid steps per unit of length
+  int valid_from = 0;   // the tables of parts from here on match the quantities
+  int16_t qty[TABLE_SLOTS + 1] = {};
+  int dense[TABLE_SLOTS + 2] = {};
+  uint64_t bits[TABLE_SLOTS + 2][SUM_WORDS] = {};
+};
+Sums sums;
+uint32_t lengths_stamp = 0;  // changes whenever study_lengths sees new lengths
+
+// Adds `shift` steps to every reachable sum of bits[s], keeping the old ones. Words are
+// done from the top down, so each reads words below it that still hold the old sums.
+void add_to_sums(int s, int shift) {
+  uint64_t* w = sums.bits[s];
+  int dense = sums.dense[s];
+  const int ws = shift >> 6;
+  const int bs = shift & 63;
+  if (ws < dense) {
+    if (bs == 0) {
+      for (int i = dense - 1; i >= ws; --i) w[i] |= w[i - ws];
+    } else {
+      for (int i = dense - 1; i > ws; --i) w[i] |= (w[i - ws] << bs) | (w[i - ws - 1] >> (64 - bs));
+      w[ws] |= w[0] << bs;
+    }
+  }
+  while (dense > 0 && w[dense - 1] == ~0ULL) --dense;
+  sums.dense[s] = dense;
+}
+
+void build_sums(const int16_t* work_qty) {
+  sums.usable = false;
+  const int n = S.n;
+  if (S.error_per_step != 0 || S.exact_bits < 0 || !S.ordered) return;
+  const double unit = std::ldexp(1.0, S.exact_bits);
+  double top = 0;
+  for (int b = 0; b <= last_bar && b < BAR_SLOTS; ++b)
+    top = std::max(top, static_cast<double>(bar_len[b]));
+  const double cap = (top + S.cut) * unit;
+  if (!(cap >= 0) || cap > 64.0 * SUM_WORDS - 1) return;
+  for (int i = 1; i <= n; ++i)
+    if (!(S.size[i] * unit >= 1)) return;
+
+  if (sums.lengths_stamp == lengths_stamp && sums.n == n && sums.unit == unit) {
+    int from = n;
+    // A table built for more pieces than are left still bounds soundly (it marks every
+    // sum the pieces left can make, and more), so it is kept until a part is used up,
+    // which is where the sums thin out most.
+    while (from >= sums.valid_from && work_qty[from] <= sums.qty[from] &&
+           (work_qty[from] != 0 || sums.qty[from] == 0))
+      --from;
+    sums.valid_from = from + 1;
+  } else {
+    sums.lengths_stamp = lengths_stamp;
+    sums.n = n;
+    sums.unit = unit;
+    sums.cap = static_cast<int>(cap);
+    sums.words = sums.cap / 64 + 1;
+    // Only the empty sum; bits above cap count as reachable, queries never reach them.
+    uint64_t* base = sums.bits[n + 1];
+    for (int i = 0; i < sums.words; ++i) base[i] = 0;
+    base[0] = 1;
+    const int top_bit = sums.cap & 63;
+    if (top_bit != 63) base[sums.words - 1] |= ~0ULL << (top_bit + 1);
+    sums.dense[n + 1] = sums.words;
+    sums.valid_from = n + 1;
+  }
+  sums.usable = true;
+}
+
+// Builds the tables down to part s, from the quantities of the current level, which for
+// parts from s on are still those at the start of the search.
+void extend_sums(int s) {
+  while (sums.valid_from > s) {
+    const int t = --sums.valid_from;
+    sums.qty[t] = S.qty[t];
+    sums.dense[t] = sums.dense[t + 1];
+    std::memcpy(sums.bits[t], sums.bits[t + 1], sizeof(uint64_t) * static_cast<size_t>(sums.dense[t]));
+    const int step = static_cast<int>(S.size[t] * sums.unit);
+    int left = std::max<int>(S.qty[t], 0);
+    for (int chunk = 1; left > 0 && sums.dense[t] > 0; chunk *= 2) {
+      const int take = std::min(chunk, left);
+      left -= take;
+      if (static_cast<long long>(take) * step > sums.cap) break;
+      add_to_sums(t, take * step);
+    }
+  }
+}
+
+// The largest reachable sum of sizes of parts from s on that is at most `most` steps.
+int largest_sum(int s, int most) {
+  extend_sums(s);
+  int i = most >> 6;
+  if (i >= sums.dense[s]) return most;
+  const uint64_t* w = sums.bits[s];
+  uint64_t word = w[i] & (((most & 63) == 63) ? ~0ULL : ((1ULL << ((most & 63) + 1)) - 1));
+  while (word == 0) word = w[--i];  // the empty sum is always there
+  return i * 64 + 63 - __builtin_clzll(word);
+}
+
+// Whether no remaining length that the subtree of a level starting at s (from the given
+// remaining length and piece count) can end with is below `limit`, by lower bounds on
+// them: a placed piece never leaves less than floor_left, and no completion can take
+// away more than all the pieces still to be placed, less the rounding of every step on
+// the way (at most the pieces of one pattern and a give-back and a piece per level).
+//
+// When every piece size is close to a multiple of one grid step, a completion takes away
+// a whole number of steps, give or take the pieces' distance from the grid and the
+// rounding; so it cannot end below the lowest value of here - k * grid that a placed
+// piece can leave. `plain` says that the subtree only gives back pieces it placed
+// itself, so that no remaining length in it exceeds the one here.
+inline bool cannot_reach(double limit, int s, bool plain, float remaining, int pieces) {
+  const double here = static_cast<double>(remaining);
+  if (std::min(here, S.floor_left) >= limit) return true;
+  if (S.error_per_step < 0) return false;
+  if (plain && sums.usable) {
+    // No step rounds: a completion takes away the sizes of a set of pieces of parts from
+    // s on, and what it leaves is not below -cut, so the set is at most here + cut. This
+    // bound is at least as tight as the two below.
+    const double most = (here + S.cut) * sums.unit;
+    if (most <= sums.cap) {
+      const int taken = most < 0 ? 0 : largest_sum(s, static_cast<int>(most));
+      return here - taken / sums.unit >= limit;
+    }
+  }
+  const double steps = MAX_PIECES + 4 + 2.0 * (S.n - s + 2);
+  if (here - S.avail[s] * (1 + 1e-12) - steps * S.error_per_step - 1e-9 >= limit) return true;
+  // The grid bound lies below floor_left + grid: skip it when that is not enough.
+  if (plain && S.grid > 0 && here > S.floor_left && limit < S.floor_left + S.grid) {
+    // Each step rounds by at most half a float spacing of a value no bigger than here.
+    const double biggest = std::max(here, -S.floor_left) + TOLERANCE;
+    const double slack =
+        (MAX_PIECES - pieces) * S.off_grid[s] + steps * biggest * 0x1p-23 + 1e-9;
+    if (slack >= S.grid) return false;
+    const double whole_steps = std::floor((here - S.floor_left + slack) / S.grid);
+    return here - whole_steps * S.grid - slack >= limit;
+  }
+  return false;
+}
+
+// The first part from s on that has quantity left and fits, or n + 1. Lengths descend, so
+// the parts that fit are the ones from the first that fits on. Parts above s still have
+// the quantity they had when the search started.
+int first_fitting(int s) {
+  const int n = S.n;
+  if (S.pieces >= MAX_PIECES) return n + 1;
+  const double room = static_cast<double>(S.remaining) + TOLERANCE;
+  // Usually a part close to s fits: look at s, s + 1, s + 3, s + 7, ... before halving.
+  int lo = s, hi = n + 1;  // the first part that fits lies in [lo, hi]
+  for (int step = 1; lo < hi; step *= 2) {
+    const int probe = lo + step - 1;
+    if (probe >= hi) break;
+    if (static_cast<double>(S.len[probe]) < room) {
+      hi = probe;
+      break;
+    }
+    lo = probe + 1;
+  }
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (static_cast<double>(S.len[mid]) < room) hi = mid; else lo = mid + 1;
+  }
+  if (lo > n || S.qty[lo] >= 1) return lo;
+  return S.next_left[lo + 1];
+}
+
+// One level of the search from the current state. Returns true when the completion it
+// finds leaves less than `limit` (always when there is no limit), and then the state
+// holds that completion. Otherwise the state is left for the caller to restore.
+//
+// `fresh` says that no part above s has pieces in the pattern yet, so that their
+// quantities are still those at the start (true everywhere but at the refill of an
+// alternative whose run does not come back to the same state).
+bool level(int s, double limit, float& left, bool fresh = true) {
+  const int n = S.n;
+  if (fresh) {
+    if (s < n && S.qty[s] == 0) s = std::min<int>(S.next_left[s + 1], n);
+  } else {
+    while (s < n && S.qty[s] == 0) ++s;
+  }
+
+  // A level whose first part does not fit places nothing and, as its last piece stands
+  // before it, has no alternative: its result is that of the level after it. So the
+  // search goes straight on to the first part that fits.
+  const int last = S.pieces > 0 ? S.piece[S.pieces - 1] : 0;
+  if (S.ordered && last < s && s <= n) {
+    s = first_fitting(s);
+    if (s > n) {
+      left = S.remaining;
+      return limit == NO_LIMIT || static_cast<double>(left) < limit;
+    }
+  }
+  if (limit != NO_LIMIT &&
+      cannot_reach(limit, s, fresh && S.ordered && last < s, S.remaining, S.pieces))
+    return false;
+
   int j = s;
   for (;;) {
-    while (j <= n && my_qty[j] >= 1 && piece_fits(pieces, my_len, j, my_remaining)) {
-      place_piece(my_pattern, pieces, my_qty, my_len, j, my_remaining);
-    }
+    if (j <= n)
+      while (S.qty[j] >= 1 && fits(j)) place(j);
     ++j;
     if (j > n) break;
-    if (my_qty[j - 1] != 0) break;
+    if (S.qty[j - 1] != 0) break;
+    // Parts without quantity pass; the run goes on at the next one that has some.
+    if (S.ordered && S.qty[j] == 0) j = S.next_left[j];
+    if (j > n) break;
+  }
+  const float run_left = S.remaining;
+  const int run_pieces = S.pieces;
+  if (j > n) {
+    left = run_left;
+    return limit == NO_LIMIT || static_cast<double>(left) < limit;
   }
 
-  *pattern = my_pattern;
-  *remaining = my_remaining;
-  std::memcpy(work_qty, my_qty, sizeof my_qty);
-  std::memcpy(work_len, my_len, sizeof my_len);
+  // Continuation. When it cannot get below limit + a margin, any alternative that gets
+  // below the limit beats it by more than the tolerance, so its exact value is not needed.
+  float cont_left = 0.0f;
+  const bool cont_found = level(j, limit == NO_LIMIT ? NO_LIMIT : limit + 0.002, cont_left);
 
-  if (j > n) return;
-
-  fill_pattern(work_qty, work_len, pattern, remaining, static_cast<int16_t>(j));
-
-  // Only a piece of a part from s on may be taken out, so pieces placed by the caller
-  // from earlier parts stay.
-  if (pieces == 0) return;
-  const int p = my_pattern.word[FIRST_PIECE_WORD + pieces - 1];
-  if (p < s) return;
-
-  give_back_piece(my_pattern, pieces, my_qty, my_len, p, my_remaining);
-  fill_pattern(my_qty, my_len, &my_pattern, &my_remaining, static_cast<int16_t>(s + 1));
-  if (static_cast<double>(my_remaining) < static_cast<double>(*remaining) - TOLERANCE) {
-    *pattern = my_pattern;
-    *remaining = my_remaining;
-    std::memcpy(work_qty, my_qty, sizeof my_qty);
-    std::memcpy(work_len, my_len, sizeof my_len);
+  const bool has_alternative = run_pieces > 0 && S.piece[run_pieces - 1] >= s;
+  const bool cont_counts = cont_found && (limit == NO_LIMIT || static_cast<double>(cont_left) < limit);
+  if (!has_alternative) {
+    left = cont_left;
+    return cont_counts;
   }
+
+  double alt_limit = limit;
+  if (cont_found) alt_limit = std::min(alt_limit, static_cast<double>(cont_left) - TOLERANCE);
+  if (S.floor_left >= alt_limit) {
+    left = cont_left;
+    return cont_counts;
+  }
+
+  // Keep the continuation's pieces, then go back to the state after this level's run.
+  int16_t saved[2 * MAX_PIECES + 2];
+  int saved_from = run_pieces - 1;
+  const int cont_extra = cont_found ? S.pieces - run_pieces : 0;
+
+  const int p = S.piece[run_pieces - 1];
+  const double p_size = S.size[p];
+  const float given_back = static_cast<float>(p_size + static_cast<double>(run_left));
+  // When the refill from s + 1 begins by placing p again and that brings back exactly
+  // this level's run, its continuation is ours and only its alternative (refill from
+  // p + 1 without p) is new. With p = s the alternative is that refill already.
+  const bool same_run =
+      p == s || (run_pieces - 1 < MAX_PIECES &&
+                 static_cast<double>(S.len[p]) < static_cast<double>(given_back) + TOLERANCE &&
+                 static_cast<float>(static_cast<double>(given_back) - p_size) == run_left);
+  if (!same_run) saved_from = 0;
+  const int run_saved = run_pieces - saved_from;
+  std::memcpy(saved, S.piece + saved_from, sizeof(int16_t) * static_cast<size_t>(run_saved));
+  if (cont_found)
+    std::memcpy(saved + run_saved, S.piece + run_pieces,
+                sizeof(int16_t) * static_cast<size_t>(cont_extra));
+
+  cut_back_to(run_pieces - 1);  // gives p back
+  S.remaining = given_back;
+
+  float alt_left = 0.0f;
+  const bool alt_found = level(same_run ? p + 1 : s + 1, alt_limit, alt_left, same_run);
+  if (alt_found) {
+    left = alt_left;
+    return true;
+  }
+  if (!cont_counts) return false;
+  cut_back_to(saved_from);
+  append(saved, run_saved + cont_extra);
+  S.remaining = cont_left;
+  left = cont_left;
+  return true;
+}
+
+// What the lengths, the bars and the cut width allow the bounds to assume. They stay the
+// same for a whole plan search, so the findings are kept for as long as they are.
+//
+// exact_bits: the finest binary grid 2^-k (k from 0 to 9) that holds every length, bar
+// and the cut width, or -1. On such a grid, coarser than the tolerance and with every
+// value far below 2^24 steps, no step of the search rounds (see exact_mode).
+//
+// grid: the coarsest of a few decimal and binary steps near whose multiples every piece
+// size lies (within a few float spacings), or 0.
+void study_lengths(const float* work_len) {
+  static float known_len[TABLE_SLOTS] = {};
+  static float known_bars[BAR_SLOTS] = {};
+  static int known_n = -1;
+  static int known_last_bar = -1;
+  static double known_cut = 0;
+  const int n = S.n;
+  if (known_n == n && known_cut == S.cut && known_last_bar == last_bar &&
+      std::memcmp(known_bars, bar_len, sizeof known_bars) == 0 &&
+      std::memcmp(known_len, work_len, sizeof(float) * static_cast<size_t>(n + 1)) == 0)
+    return;
+  ++lengths_stamp;
+  known_n = n;
+  known_cut = S.cut;
+  S.lengths_descending = true;
+  S.sizes_positive = true;
+  for (int i = 1; i <= n; ++i) {
+    S.size[i] = static_cast<double>(work_len[i]) + S.cut;
+    if (!(S.size[i] > 0)) S.sizes_positive = false;
+    if (i < n && !(work_len[i] > work_len[i + 1])) S.lengths_descending = false;
+  }
+  known_last_bar = last_bar;
+  std::memcpy(known_bars, bar_len, sizeof known_bars);
+  std::memcpy(known_len, work_len, sizeof(float) * static_cast<size_t>(n + 1));
+
+  S.exact_bits = -1;
+  for (int bits = 0; bits <= 9 && S.exact_bits < 0; ++bits) {
+    const double scale = std::ldexp(1.0, bits);
+    auto on_grid = [&](double v) { return std::floor(v * scale) == v * scale; };
+    bool all = on_grid(S.cut);
+    for (int b = 0; all && b <= last_bar && b < BAR_SLOTS; ++b)
+      all = on_grid(static_cast<double>(bar_len[b]));
+    for (int i = 1; all && i <= n; ++i) all = on_grid(static_cast<double>(work_len[i]));
+    if (all) S.exact_bits = bits;
+  }
+
+  static const double steps[] = {100, 50, 25, 10, 5, 2, 1, 0.5, 0.25, 0.2, 0.1, 0.05, 0.02, 0.01};
+  S.grid = 0;
+  for (double step : steps) {
+    bool all = true;
+    for (int i = 1; all && i <= n; ++i) {
+      const double d = S.size[i];
+      all = std::fabs(d - step * std::round(d / step)) <= std::fabs(d) * 0x1p-20 + 1e-9;
+    }
+    if (!all) continue;
+    S.grid = step;
+    S.off_grid[n + 1] = 0;
+    for (int i = n; i >= 1; --i) {
+      const double d = S.size[i];
+      S.off_grid[i] = std::max(S.off_grid[i + 1], std::fabs(d - step * std::round(d / step)));
+    }
+    S.off_grid[0] = S.off_grid[1];
+    return;
+  }
+}
+
+// Whether no step of this search rounds: the lengths, bars, cut width and the remaining
+// length lie on a binary grid fine enough to pass the tolerance test exactly and coarse
+// enough that every value the search can reach is a float.
+bool exact_mode(double rem) {
+  if (S.exact_bits < 0) return false;
+  double biggest = std::fabs(S.cut) + std::fabs(rem);
+  for (int b = 0; b <= last_bar && b < BAR_SLOTS; ++b)
+    biggest = std::max(biggest, std::fabs(static_cast<double>(bar_len[b])));
+  for (int bits = S.exact_bits; bits <= 9; ++bits) {
+    const double scale = std::ldexp(1.0, bits);
+    if ((biggest + std::fabs(S.cut) + 1) * scale > 8388608.0) return false;
+    if (std::floor(rem * scale) == rem * scale) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern,
+                        float* remaining, int16_t start, double limit) {
+  S.qty = work_qty;
+  S.len = work_len;
+  S.piece = pattern->word + FIRST_PIECE_WORD;
+  S.pieces = piece_count(*pattern);
+  S.remaining = *remaining;
+  S.n = std::min<int>(work_qty[0], MAX_PARTS);
+  S.cut = static_cast<double>(cut_width);
+  const int n = S.n;
+
+  study_lengths(work_len);
+  double input_size = 0;
+  for (int i = 0; i < S.pieces; ++i) {
+    const int p = S.piece[i];
+    if (p >= 1 && p <= n) input_size += std::fabs(S.size[p]);
+  }
+  S.avail[n + 1] = 0;
+  S.next_left[n + 1] = static_cast<int16_t>(n + 1);
+  bool quantities_ok = true;
+  int16_t next = static_cast<int16_t>(n + 1);
+  double avail = 0;
+  for (int i = n; i >= 1; --i) {
+    const int q = work_qty[i];
+    if (q != 0) {
+      next = static_cast<int16_t>(i);
+      if (q > 0) {
+        avail += q * S.size[i];
+      } else {
+        quantities_ok = false;
+      }
+    }
+    S.next_left[i] = next;
+    S.avail[i] = avail;
+  }
+  S.avail[0] = S.avail[1];
+  S.ordered = S.lengths_descending && quantities_ok;
+  const bool sizes_positive = S.sizes_positive;
+
+  const double rem = static_cast<double>(*remaining);
+  if (exact_mode(rem)) {
+    S.floor_left = -S.cut;
+    S.error_per_step = 0;
+  } else {
+    // A piece is placed only while its length is below what is left plus the tolerance,
+    // so what it leaves is above -(cut + tolerance), give or take one rounding.
+    S.floor_left = -(S.cut + TOLERANCE) - (std::fabs(S.cut) + TOLERANCE) * 1e-6 - 1e-9;
+    const double biggest = std::fabs(rem) + input_size + std::fabs(S.cut) + 1;
+    S.error_per_step = biggest * 0x1p-23;
+  }
+  // Outside the input conditions (pieces of no positive length, lengths that are not
+  // numbers) the bounds prove nothing: search without them.
+  if (!sizes_positive || !std::isfinite(rem) || !std::isfinite(S.avail[1])) {
+    S.floor_left = -NO_LIMIT;
+    S.error_per_step = -1;
+  }
+
+  build_sums(work_qty);
+  float left = 0.0f;
+  const bool found = level(start, limit, left);
+  if (found) {
+    pattern->word[FIRST_PIECE_WORD + S.pieces] = PATTERN_END;
+    *remaining = S.remaining;
+  }
+  return found;
+}
+
+void fill_pattern(int16_t* work_qty, float* work_len, cut_pattern* pattern, float* remaining,
+                  int16_t start) {
+  fill_pattern_below(work_qty, work_len, pattern, remaining, start, NO_LIMIT);
 }
 
 }  // namespace kestor::opt

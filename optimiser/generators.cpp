@@ -3,7 +3,9 @@
 // the bar: remaining length / bar length.
 #include "optimiser.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace kestor::opt {
 
@@ -21,6 +23,15 @@ bool take_ratio(double ratio, float& best_ratio) {
   if (!(ratio < static_cast<double>(best_ratio))) return false;
   best_ratio = static_cast<float>(ratio);
   return true;
+}
+
+// A remaining length on bar b that every attempt beating best_ratio stays below, with a
+// margin for the rounding of the quotient.
+double remaining_limit(float best_ratio, int b) {
+  const double bar = static_cast<double>(bar_len[b]);
+  const double limit = static_cast<double>(best_ratio) * bar;
+  if (!(bar > 0) || !std::isfinite(limit)) return std::numeric_limits<double>::infinity();
+  return limit + std::fabs(limit) * 1e-9 + 1e-9;
 }
 
 }  // namespace
@@ -115,7 +126,10 @@ bool best_bar_pattern(int16_t* work_qty, float* work_len, cutting_plan& plan, fl
     pattern.word[FIRST_PIECE_WORD] = static_cast<int16_t>(k);
     pattern.word[FIRST_PIECE_WORD + 1] = PATTERN_END;
 
-    fill_pattern(qty, len, &pattern, &remaining, 1);
+    // Only a completion that beats the best ratio so far is kept, so the search may stop
+    // as soon as it cannot leave less than that share of this bar.
+    if (!fill_pattern_below(qty, len, &pattern, &remaining, 1, remaining_limit(best_ratio, b)))
+      continue;
 
     if (take_ratio(attempt_ratio(remaining, b), best_ratio)) {
       kept = true;

@@ -143,6 +143,12 @@ bool best_bar_pattern(int16_t* work_qty, float* work_len, cutting_plan& plan, fl
 void fill_pattern(int16_t* work_qty, float* work_len, cut_pattern* pattern, float* remaining,
                   int16_t start);
 
+// As fill_pattern, but only completions that leave less than `limit` matter: returns
+// false, with the tables in no defined state, when the completion found leaves `limit`
+// or more.
+bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern,
+                        float* remaining, int16_t start, double limit);
+
 // Writes the plan as the result file. Sets negative residues of the table to 0.
 void write_result_file(const char* result_file, const float* work_len, cutting_plan& plan,
                        float* residue);

@@ -1,0 +1,111 @@
+// Times the plain reference search and the library's search on the same fixed inputs,
+// one full _calc per iteration, and prints how many times faster the library is.
+//
+//   build/default/bin/bench_search                          everything (a few minutes)
+//   build/default/bin/bench_search --benchmark_filter=fast/  the library only
+#include "input_families.h"
+#include "kestor_2.h"
+#include "reference_search.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kestor::reference::CalcInput;
+
+struct Case {
+  std::string name;
+  CalcInput input;
+  bool plain;  // the plain search finishes in seconds on this input
+};
+
+std::vector<Case> cases() {
+  std::vector<Case> all;
+  for (int n : {30, 60, 100})
+    all.push_back({"integer lengths n=" + std::to_string(n), kestor::reference::integer_input(1, n), true});
+  all.push_back({"single-precision lengths n=100", kestor::reference::single_input(1, 100), true});
+  for (int n : {40, 100})
+    for (double ratio : {0.5, 0.62, 0.8, 0.9, 0.95}) {
+      char name[64];
+      std::snprintf(name, sizeof name, "wide range %.2f n=%d", ratio, n);
+      all.push_back({name, kestor::reference::wide_range_input(ratio, n), n <= 40});
+    }
+  return all;
+}
+
+const std::string& result_path() {
+  static const std::string path =
+      (std::filesystem::temp_directory_path() / "kestor_bench_search.out").string();
+  return path;
+}
+
+void run_plain(benchmark::State& state, const CalcInput& input) {
+  for (auto _ : state) {
+    CalcInput copy = input;
+    kestor::reference::calc(result_path().c_str(), copy.bars, copy.last_bar, copy.cut_width,
+                            copy.n, copy.len, copy.qty);
+  }
+}
+
+void run_fast(benchmark::State& state, const CalcInput& input) {
+  for (auto _ : state) {
+    CalcInput copy = input;
+    _calc(result_path().c_str(), copy.bars, copy.last_bar, copy.cut_width, copy.n, copy.len,
+          copy.qty);
+  }
+}
+
+// Keeps the time per iteration of every run, so the ratios can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  const std::map<std::string, double>& times() const { return times_; }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<Case> all = cases();
+  for (const Case& c : all) {
+    if (c.plain) {
+      benchmark::RegisterBenchmark(("plain/" + c.name).c_str(), run_plain, c.input)
+          ->Unit(benchmark::kMillisecond)
+          ->MinTime(1.0);
+    }
+    benchmark::RegisterBenchmark(("fast/" + c.name).c_str(), run_fast, c.input)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.5);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  std::printf("\n%-34s %12s %12s %10s\n", "input", "plain ms", "fast ms", "faster");
+  for (const Case& c : all) {
+    const auto fast = reporter.times().find("fast/" + c.name);
+    const auto plain = reporter.times().find("plain/" + c.name);
+    if (fast == reporter.times().end()) continue;
+    if (plain == reporter.times().end()) {
+      std::printf("%-34s %12s %12.3f %10s\n", c.name.c_str(), "-", fast->second, "-");
+    } else {
+      std::printf("%-34s %12.1f %12.3f %9.1fx\n", c.name.c_str(), plain->second, fast->second,
+                  plain->second / fast->second);
+    }
+  }
+  std::remove(result_path().c_str());
+  benchmark::Shutdown();
+  return 0;
+}

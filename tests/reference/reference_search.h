@@ -1,0 +1,14 @@
+#pragma once
+// The plain cutting plan search, written literally with whole-table copies at every
+// level. It is slow on large inputs and exists only to check the library's fast search
+// against: both must write the same result file, byte for byte, for every input.
+
+#include <cstdint>
+
+namespace kestor::reference {
+
+// Same arguments and effects as the library's _calc.
+int16_t calc(const char* result_file, const float* bar_table, int16_t last_bar, float cut_width,
+             int16_t n, const float* part_len, int16_t* part_qty);
+
+}  // namespace kestor::reference

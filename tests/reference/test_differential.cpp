@@ -1,0 +1,127 @@
+// The library's search against the plain reference search: for every seeded input both
+// must write the same result file, byte for byte (or both write none).
+#include "input_families.h"
+#include "kestor_2.h"
+#include "reference_search.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#ifndef KESTOR_DIFFERENTIAL_CASES
+#define KESTOR_DIFFERENTIAL_CASES 300
+#endif
+
+namespace {
+
+using kestor::reference::CalcInput;
+using kestor::reference::Family;
+
+constexpr int kCases = KESTOR_DIFFERENTIAL_CASES;
+
+std::string read_result(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "(no file)";
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs both searches on copies of the input; returns an empty string when they agree.
+std::string compare(const CalcInput& input, const std::string& tag) {
+  const std::string plain_path = ::testing::TempDir() + "differential_plain_" + tag + ".out";
+  const std::string fast_path = ::testing::TempDir() + "differential_fast_" + tag + ".out";
+  std::remove(plain_path.c_str());
+  std::remove(fast_path.c_str());
+  CalcInput plain = input;
+  CalcInput fast = input;
+  kestor::reference::calc(plain_path.c_str(), plain.bars, plain.last_bar, plain.cut_width,
+                          plain.n, plain.len, plain.qty);
+  const int16_t result = _calc(fast_path.c_str(), fast.bars, fast.last_bar, fast.cut_width,
+                               fast.n, fast.len, fast.qty);
+  const std::string expected = read_result(plain_path);
+  const std::string actual = read_result(fast_path);
+  if (result == 0 && expected == actual && plain.qty[0] == fast.qty[0]) return "";
+  return input.describe() + "\n--- plain search ---\n" + expected + "--- library ---\n" + actual;
+}
+
+struct Shape {
+  Family family;
+  int max_n;  // keeps the plain search to a fraction of a second per input
+  int cases;
+};
+
+class Differential : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(Differential, SameResultFile) {
+  const Shape shape = GetParam();
+  const std::string tag = std::to_string(static_cast<int>(shape.family));
+  int failures = 0;
+  for (int seed = 0; seed < shape.cases && failures < 3; ++seed) {
+    const std::string diff =
+        compare(kestor::reference::make_input(shape.family, static_cast<uint64_t>(seed), shape.max_n),
+                tag);
+    if (!diff.empty()) {
+      ++failures;
+      ADD_FAILURE() << "seed " << seed << ": " << diff;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, Differential,
+    ::testing::Values(Shape{Family::IntegerLengths, 40, kCases},
+                      Shape{Family::HalfLengths, 40, kCases},
+                      Shape{Family::SingleLengths, 40, kCases},
+                      Shape{Family::PerfectFits, 30, kCases},
+                      Shape{Family::EqualRatios, 30, kCases},
+                      Shape{Family::ManyShortParts, 30, kCases},
+                      Shape{Family::ToleranceEdges, 30, kCases},
+                      Shape{Family::BinaryGrids, 30, kCases},
+                      Shape{Family::DecimalGrids, 30, kCases},
+                      Shape{Family::WideRange, 34, kCases / 3 + 1}),
+    [](const ::testing::TestParamInfo<Shape>& param_info) {
+      std::string name = kestor::reference::family_name(param_info.param.family);
+      for (char& c : name)
+        if (c == ' ' || c == '-') c = '_';
+      return name;
+    });
+
+// The library keeps what it learnt about the lengths from one call to the next: calls that
+// share the lengths but not the bars, the cut width or the quantities must not mix up.
+TEST(DifferentialSequence, SameLengthsOtherBarsCutsAndQuantities) {
+  for (int seed = 0; seed < (kCases >= 100 ? 20 : 3); ++seed) {
+    CalcInput base = kestor::reference::make_input(Family::IntegerLengths, static_cast<uint64_t>(seed) + 500, 25);
+    CalcInput variants[4] = {base, base, base, base};
+    variants[1].bars[variants[1].last_bar] += 1000;  // a longer longest bar
+    variants[2].cut_width = base.cut_width == 3.0f ? 0.5f : 3.0f;
+    for (int i = 1; i <= variants[3].n; ++i)
+      variants[3].qty[i] = static_cast<int16_t>(variants[3].qty[i] % 3 + 1);
+    for (const CalcInput& input : variants) EXPECT_EQ(compare(input, "sequence"), "") << "seed " << seed;
+  }
+}
+
+// A few inputs of the sizes the program meets, where the searches nest deeply.
+TEST(DifferentialLarge, IntegerAndSingleLengths) {
+  const int cases = kCases >= 100 ? 4 : 1;
+  for (int seed = 0; seed < cases; ++seed) {
+    EXPECT_EQ(compare(kestor::reference::integer_input(static_cast<uint64_t>(seed) + 100, 60), "large"), "")
+        << "integer seed " << seed;
+    EXPECT_EQ(compare(kestor::reference::single_input(static_cast<uint64_t>(seed) + 100, 60), "large"), "")
+        << "single seed " << seed;
+  }
+}
+
+// The wide-range family near the largest size the plain search finishes in seconds.
+TEST(DifferentialLarge, WideRange) {
+  const double ratios[] = {0.5, 0.62, 0.8, 0.9, 0.95};
+  for (double ratio : ratios) {
+    if (kCases < 100 && ratio != 0.62) continue;
+    EXPECT_EQ(compare(kestor::reference::wide_range_input(ratio, 38), "wide"), "") << "ratio " << ratio;
+  }
+}
+
+}  // namespace
