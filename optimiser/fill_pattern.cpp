@@ -67,6 +67,7 @@ struct Search {
   double dev_share_down[TABLE_SLOTS + 2] = {};
   double dev_up[TABLE_SLOTS + 2] = {};
   double dev_down[TABLE_SLOTS + 2] = {};
+  bool dev_totals = false;  // dev_up and dev_down hold for this search
   double below_zero = 0.0;  // no remaining length that a placement leaves is below -below_zero
   double error_per_step = 0.0;         // bound on the rounding of one step; 0 when exact
 };
@@ -304,10 +305,12 @@ double grid_bound(double limit, int s, double here, int pieces) {
   rounding += 1e-12;
 
   const double taken_most = std::max(0.0, here - S.floor_left + rounding);
-  const double dev_up =
-      std::min({S.dev_up[s], S.dev_share_up[s] * taken_most, most_pieces * S.off_grid[s]});
-  const double dev_down =
-      std::min({S.dev_down[s], S.dev_share_down[s] * taken_most, most_pieces * S.off_grid[s]});
+  double dev_up = std::min(S.dev_share_up[s] * taken_most, most_pieces * S.off_grid[s]);
+  double dev_down = std::min(S.dev_share_down[s] * taken_most, most_pieces * S.off_grid[s]);
+  if (S.dev_totals) {
+    dev_up = std::min(dev_up, S.dev_up[s]);
+    dev_down = std::min(dev_down, S.dev_down[s]);
+  }
   const double slack_k = dev_down + rounding + 1e-9;
   if (slack_k >= S.grid) return -NO_LIMIT;
   const double whole_steps = std::floor((here - S.floor_left + slack_k) / S.grid);
@@ -649,15 +652,6 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
     S.avail[i] = avail;
   }
   S.avail[0] = S.avail[1];
-  S.dev_up[n + 1] = 0;
-  S.dev_down[n + 1] = 0;
-  if (S.grid > 0) {
-    for (int i = n; i >= 1; --i) {
-      const int q = std::max<int>(work_qty[i], 0);
-      S.dev_up[i] = S.dev_up[i + 1] + q * std::max(S.grid_dev[i], 0.0);
-      S.dev_down[i] = S.dev_down[i + 1] + q * std::max(-S.grid_dev[i], 0.0);
-    }
-  }
   S.ordered = S.lengths_descending && quantities_ok;
   const bool sizes_positive = S.sizes_positive;
 
@@ -680,6 +674,18 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
   }
 
   build_sums(work_qty);
+  // Where the sums serve, the grid bound is rarely tried: it then does without the
+  // totals of the distances from the grid.
+  S.dev_totals = S.grid > 0 && !sums.usable;
+  if (S.dev_totals) {
+    S.dev_up[n + 1] = 0;
+    S.dev_down[n + 1] = 0;
+    for (int i = n; i >= 1; --i) {
+      const int q = std::max<int>(work_qty[i], 0);
+      S.dev_up[i] = S.dev_up[i + 1] + q * std::max(S.grid_dev[i], 0.0);
+      S.dev_down[i] = S.dev_down[i + 1] + q * std::max(-S.grid_dev[i], 0.0);
+    }
+  }
   if (++rounding_bounds.search == 0) {
     std::memset(rounding_bounds.made, 0, sizeof rounding_bounds.made);
     rounding_bounds.search = 1;
