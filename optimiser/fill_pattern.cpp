@@ -13,6 +13,9 @@
 // - When the refill of an alternative starts by placing again the piece just given back
 //   and arrives at exactly the continuation's state, its own continuation is the one
 //   already computed; only its alternative is new.
+// - Where all piece sizes lie near a grid (tenths, say), a subtree's best is bounded by
+//   the grid multiples it can take away, with an allowance for rounding that counts only
+//   the steps that can round at all and the size of what they round.
 // - Levels whose first part does not fit have no alternative and pass their result on
 //   unchanged, so the search goes straight to the first part that fits.
 #include "optimiser.h"
@@ -48,6 +51,24 @@ struct Search {
   int exact_bits = -1;                 // see study_lengths
   double grid = 0.0;                   // all piece sizes lie near multiples of it (0: none)
   double off_grid[TABLE_SLOTS + 2] = {};  // most that a size from part s on is off the grid
+  // For the grid bound, per part: a placement of j can round only when what it leaves
+  // is at least round_from[j]; min_round_size[t] is the least round_from[p] + size[p]
+  // over parts p from t on. grid_dev[j] is size[j] less its nearest grid multiple;
+  // dev_share_up/down[t] are the largest positive and negative grid_dev[p] / size[p]
+  // over parts from t on, and dev_up/down[t] (per search) the total positive and negative
+  // grid_dev of the pieces of parts from t on.
+  double round_from[TABLE_SLOTS + 1] = {};
+  double round_size[TABLE_SLOTS + 1] = {};     // round_from[j] + size[j], or 0
+  double drift_most[TABLE_SLOTS + 2] = {};     // see grid_bound
+  double least_low_bit[TABLE_SLOTS + 2] = {};  // least low_bit of the sizes from t on
+  double min_round_size[TABLE_SLOTS + 2] = {};
+  double grid_dev[TABLE_SLOTS + 1] = {};
+  double dev_share_up[TABLE_SLOTS + 2] = {};
+  double dev_share_down[TABLE_SLOTS + 2] = {};
+  double dev_up[TABLE_SLOTS + 2] = {};
+  double dev_down[TABLE_SLOTS + 2] = {};
+  bool dev_totals = false;  // dev_up and dev_down hold for this search
+  double below_zero = 0.0;  // no remaining length that a placement leaves is below -below_zero
   double error_per_step = 0.0;         // bound on the rounding of one step; 0 when exact
 };
 
@@ -187,6 +208,115 @@ int largest_sum(int s, int most) {
   return i * 64 + 63 - __builtin_clzll(word);
 }
 
+// Half the float spacing at magnitudes up to v (v >= 0): the most that rounding a value
+// no bigger than v to float can move it.
+inline double half_spacing(double v) {
+  int e = 0;
+  std::frexp(v, &e);  // v < 2^e
+  return std::ldexp(1.0, std::max(e - 25, -150));
+}
+
+// The rounding part of the grid bound (below) depends on the limit and on what is here
+// only through upper bounds, so it is worked out once per search for each start and
+// each power of two that what is here lies below, with the largest limit the grid
+// bound is tried with.
+constexpr int SPAN_LOW = -60;  // powers of two kept: 2^-60 to 2^59
+constexpr int SPANS = 120;
+struct RoundingBounds {
+  uint32_t search = 0;
+  uint32_t made[TABLE_SLOTS + 2][SPANS] = {};
+  double bound[TABLE_SLOTS + 2][SPANS] = {};
+};
+RoundingBounds rounding_bounds;
+
+double rounding_below(int s, int e) {
+  const int n = S.n;
+  // Every value of the subtree is a double below 2^e, so at most this.
+  const double top = std::nextafter(std::ldexp(1.0, e), 0.0);
+  const double limit = S.floor_left + S.grid;
+  const double crude =
+      (MAX_PIECES + 2.0 * (n - s + 2)) * half_spacing(std::max(top, S.below_zero));
+  const double margin = crude + TOLERANCE + 1;
+  const double fit_room = top + TOLERANCE;
+
+  double rounding = 0;
+  int pieces_left = MAX_PIECES;
+  for (int j = s; j <= n && pieces_left > 0; ++j) {
+    const int q = S.qty[j];
+    if (q <= 0 || !(static_cast<double>(S.len[j]) < fit_room)) continue;
+    const double leaves = std::min(top, limit + (S.avail[j] - S.size[j]) + margin);
+    if (!(leaves >= S.round_from[j])) continue;
+    const int take = std::min(q, pieces_left);
+    pieces_left -= take;
+    rounding += take * half_spacing(std::max(leaves, S.below_zero));
+  }
+  // A level at t gives back a piece of a part p >= t, from what was there before it
+  // (below `before` on the way to a completion below limit). Its move needs p's
+  // threshold plus its size to fit below that.
+  int first_moving = s;
+  for (int t = s; t <= n; ++t) {
+    if (S.qty[t] <= 0 && t != n) continue;
+    const double before = std::min(top, limit + S.avail[t + 1] + margin) * (1 + 1e-12) + 1e-9;
+    first_moving = std::max(first_moving, t);
+    while (first_moving <= n && !(S.round_size[first_moving] <= before)) ++first_moving;
+    if (first_moving > n) break;
+    // The tie argument needs the double-precision sums of the pair to be exact.
+    const double drift =
+        S.least_low_bit[first_moving] * 0x1p50 >= top ? S.drift_most[first_moving] : NO_LIMIT;
+    rounding += drift < NO_LIMIT ? drift : 2 * half_spacing(std::max(before, S.below_zero));
+  }
+  // Each step is formed in double before it is rounded to float, which may round too.
+  const double in_double = (MAX_PIECES + 2.0 * (n - s + 2)) * top * 0x1p-52;
+  return std::min(rounding, crude) + in_double;
+}
+
+// A lower bound on what any completion of a plain subtree at s (remaining length here,
+// `pieces` pieces in the pattern) leaves, among the completions that leave less than
+// limit; only those matter to the caller. Every piece size is a whole number of grid
+// steps plus its grid_dev, so a completion leaves
+//
+//   here - grid * k - (sum of the grid_dev of its pieces) + (sum of the roundings on the way).
+//
+// On the way to a completion the search places its pieces, in ascending part order, and
+// places and gives back one piece at most at each level it passes through. A placement
+// rounds only when what it leaves is at least round_from of its part: less than that is
+// a float. A give-back moves the value away from what it was before the placement only
+// when that placement rounded from a tie (see drift_most). Each rounding moves the value
+// by at most half the spacing at its size; and since the pieces come in ascending part
+// order, a placement that is followed by pieces of parts from j on, on the way to a
+// completion below limit, leaves less than limit plus the pieces of those parts.
+double grid_bound(double limit, int s, double here, int pieces) {
+  const int n = S.n;
+  const int most_pieces = MAX_PIECES - pieces;
+  const double top = std::fabs(here) * (1 + 0x1p-14);  // no value of the subtree is above it
+  const double steps = most_pieces + 2.0 * (n - s + 2);
+  const double crude = steps * (half_spacing(std::max(top, S.below_zero)) + top * 0x1p-52);
+  int e = 0;
+  std::frexp(top, &e);  // top < 2^e
+  e = std::max(e, SPAN_LOW);
+  if (!(limit <= S.floor_left + S.grid) || e >= SPAN_LOW + SPANS) return -NO_LIMIT;
+  RoundingBounds& rb = rounding_bounds;
+  const int span = e - SPAN_LOW;
+  if (rb.made[s][span] != rb.search) {
+    rb.made[s][span] = rb.search;
+    rb.bound[s][span] = rounding_below(s, e);
+  }
+  double rounding = std::min(rb.bound[s][span], crude);
+  rounding += 1e-12;
+
+  const double taken_most = std::max(0.0, here - S.floor_left + rounding);
+  double dev_up = std::min(S.dev_share_up[s] * taken_most, most_pieces * S.off_grid[s]);
+  double dev_down = std::min(S.dev_share_down[s] * taken_most, most_pieces * S.off_grid[s]);
+  if (S.dev_totals) {
+    dev_up = std::min(dev_up, S.dev_up[s]);
+    dev_down = std::min(dev_down, S.dev_down[s]);
+  }
+  const double slack_k = dev_down + rounding + 1e-9;
+  if (slack_k >= S.grid) return -NO_LIMIT;
+  const double whole_steps = std::floor((here - S.floor_left + slack_k) / S.grid);
+  return here - whole_steps * S.grid - dev_up - rounding - 1e-9;
+}
+
 // Whether no remaining length that the subtree of a level starting at s (from the given
 // remaining length and piece count) can end with is below `limit`, by lower bounds on
 // them: a placed piece never leaves less than floor_left, and no completion can take
@@ -216,13 +346,16 @@ inline bool cannot_reach(double limit, int s, bool plain, float remaining, int p
   if (here - S.avail[s] * (1 + 1e-12) - steps * S.error_per_step - 1e-9 >= limit) return true;
   // The grid bound lies below floor_left + grid: skip it when that is not enough.
   if (plain && S.grid > 0 && here > S.floor_left && limit < S.floor_left + S.grid) {
-    // Each step rounds by at most half a float spacing of a value no bigger than here.
+    // Without any rounding or distance from the grid the bound could not prove more.
+    if (here - std::floor((here - S.floor_left) / S.grid) * S.grid < limit) return false;
+    // A quick allowance first: every step rounding by a full spacing of here.
     const double biggest = std::max(here, -S.floor_left) + TOLERANCE;
     const double slack =
         (MAX_PIECES - pieces) * S.off_grid[s] + steps * biggest * 0x1p-23 + 1e-9;
-    if (slack >= S.grid) return false;
-    const double whole_steps = std::floor((here - S.floor_left + slack) / S.grid);
-    return here - whole_steps * S.grid - slack >= limit;
+    if (slack < S.grid &&
+        here - std::floor((here - S.floor_left + slack) / S.grid) * S.grid - slack >= limit)
+      return true;
+    return grid_bound(limit, s, here, pieces) >= limit;
   }
   return false;
 }
@@ -415,9 +548,50 @@ void study_lengths(const float* work_len) {
     if (!all) continue;
     S.grid = step;
     S.off_grid[n + 1] = 0;
+    S.dev_share_up[n + 1] = 0;
+    S.dev_share_down[n + 1] = 0;
+    S.min_round_size[n + 1] = NO_LIMIT;
+    S.drift_most[n + 1] = 0;
+    S.least_low_bit[n + 1] = NO_LIMIT;
+    // A negative remaining length is at most cut + tolerance below 0 (and a little
+    // more for rounding); a placement that leaves one is a float when both the
+    // part's rounding threshold and what was there before exceed it.
+    const double below_zero = (std::fabs(S.cut) + TOLERANCE) * (1 + 1e-6) + 1e-9;
+    S.below_zero = below_zero;
     for (int i = n; i >= 1; --i) {
       const double d = S.size[i];
-      S.off_grid[i] = std::max(S.off_grid[i + 1], std::fabs(d - step * std::round(d / step)));
+      const double dev = d - step * std::round(d / step);
+      S.grid_dev[i] = dev;
+      S.off_grid[i] = std::max(S.off_grid[i + 1], std::fabs(dev));
+      // Sizes of no positive length leave the bounds unused (see fill_pattern_below);
+      // they only get values that claim nothing.
+      const bool positive = d > 0 && std::isfinite(d);
+      S.dev_share_up[i] =
+          positive ? std::max(S.dev_share_up[i + 1], std::max(dev, 0.0) / d) : NO_LIMIT;
+      S.dev_share_down[i] =
+          positive ? std::max(S.dev_share_down[i + 1], std::max(-dev, 0.0) / d) : NO_LIMIT;
+      // The lowest set bit of the size: what the placement leaves is a multiple of it
+      // (or of the spacing of what was there), and is a float below 2^24 of them.
+      double low_bit = 0;
+      if (positive) {
+        int e = 0;
+        const double mantissa = std::frexp(d, &e);
+        const auto bits = static_cast<uint64_t>(std::ldexp(mantissa, 53));
+        low_bit = std::ldexp(1.0, e - 53 + __builtin_ctzll(bits));
+      }
+      double from = std::ldexp(low_bit, 24);
+      if (!(from > below_zero && static_cast<double>(work_len[i]) - TOLERANCE > below_zero))
+        from = 0;
+      S.round_from[i] = from;
+      S.round_size[i] = from > 0 ? from + d : 0.0;
+      S.min_round_size[i] = std::min(S.min_round_size[i + 1], S.round_size[i]);
+      // A placement and the give-back that undoes it can move the remaining length
+      // only when both round to even from a tie, which needs what was there and what
+      // the placement leaves to share the float spacing 2 * low_bit; the move is then
+      // at most that spacing. Parts without a threshold may move it by any rounding.
+      const double drift = from > 0 ? (d <= from ? 2 * low_bit : 0.0) : NO_LIMIT;
+      S.drift_most[i] = std::max(S.drift_most[i + 1], drift);
+      S.least_low_bit[i] = std::min(S.least_low_bit[i + 1], low_bit);
     }
     S.off_grid[0] = S.off_grid[1];
     return;
@@ -500,6 +674,22 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
   }
 
   build_sums(work_qty);
+  // Where the sums serve, the grid bound is rarely tried: it then does without the
+  // totals of the distances from the grid.
+  S.dev_totals = S.grid > 0 && !sums.usable;
+  if (S.dev_totals) {
+    S.dev_up[n + 1] = 0;
+    S.dev_down[n + 1] = 0;
+    for (int i = n; i >= 1; --i) {
+      const int q = std::max<int>(work_qty[i], 0);
+      S.dev_up[i] = S.dev_up[i + 1] + q * std::max(S.grid_dev[i], 0.0);
+      S.dev_down[i] = S.dev_down[i + 1] + q * std::max(-S.grid_dev[i], 0.0);
+    }
+  }
+  if (++rounding_bounds.search == 0) {
+    std::memset(rounding_bounds.made, 0, sizeof rounding_bounds.made);
+    rounding_bounds.search = 1;
+  }
   float left = 0.0f;
   const bool found = level(start, limit, left);
   if (found) {

@@ -88,6 +88,7 @@ const char* family_name(Family family) {
     case Family::WideRange: return "wide range";
     case Family::BinaryGrids: return "binary grids";
     case Family::DecimalGrids: return "decimal grids";
+    case Family::NearTies: return "near ties";
   }
   return "?";
 }
@@ -209,6 +210,32 @@ CalcInput make_input(Family family, uint64_t seed, int max_n) {
     case Family::WideRange: {
       const double ratio = rnd.real(0.5, 0.95);
       in = wide_range_input(ratio, n);
+      break;
+    }
+    case Family::NearTies: {
+      // Lengths in tenths, which floats hold only roughly, each 0.85 to 0.92 of the one
+      // before, so that the short ones can fill what is left in many ways: completions
+      // that leave the same tenths then differ by the rounding of their steps alone.
+      const double ratio = rnd.real(0.85, 0.92);
+      const int bar_tenths = rnd.range(20000, 200000);
+      static const float cuts[] = {0.0f, 0.0f, 0.1f, 0.5f, 3.0f};
+      in.cut_width = cuts[rnd.range(0, 4)];
+      const float bar = static_cast<float>(bar_tenths / 10.0);
+      if (rnd.chance(50)) {
+        set_bars(in, {bar, static_cast<float>(bar_tenths * 0.07)});
+      } else {
+        set_bars(in, {bar});
+      }
+      in.n = static_cast<int16_t>(n);
+      long long previous = 0;
+      for (int i = 0; i < n; ++i) {
+        long long tenths = std::llround(bar_tenths * 0.6 * std::pow(ratio, i));
+        tenths = std::max<long long>(tenths, n - i);
+        if (i > 0) tenths = std::min(tenths, previous - 1);
+        previous = tenths;
+        in.len[i + 1] = static_cast<float>(static_cast<double>(tenths) / 10.0);
+        in.qty[i + 1] = static_cast<int16_t>(rnd.range(1, 3));
+      }
       break;
     }
     case Family::BinaryGrids: {

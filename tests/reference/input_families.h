@@ -31,13 +31,15 @@ enum class Family {
   WideRange,        // lengths each a fixed ratio of the one before, quantity 2, one bar
   BinaryGrids,      // lengths on binary grids from 1 to 1/1024, bars up to about 2^23 grid steps
   DecimalGrids,     // lengths on decimal grids (0.01 to 25), bars on or off the grid, up to 2e6
+  NearTies,         // wide range at ratios 0.85 to 0.92 with other quantities, cuts and bars:
+                    // many completions that leave the same tenths, apart by rounding alone
 };
 
 inline constexpr Family kAllFamilies[] = {
     Family::IntegerLengths, Family::HalfLengths,    Family::SingleLengths,
     Family::PerfectFits,    Family::EqualRatios,    Family::ManyShortParts,
     Family::ToleranceEdges, Family::WideRange,      Family::BinaryGrids,
-    Family::DecimalGrids,
+    Family::DecimalGrids,   Family::NearTies,
 };
 
 const char* family_name(Family family);
