@@ -30,6 +30,7 @@ namespace kestor::opt {
 namespace {
 
 constexpr double NO_LIMIT = std::numeric_limits<double>::infinity();
+constexpr int FIT_BUCKETS = 4096;
 
 // The state of one completion search. One search runs at a time (one thread, and the
 // search never calls itself from outside), so it lives in static storage.
@@ -49,6 +50,13 @@ struct Search {
   bool sizes_positive = false;         // every part length plus the cut width is above 0
   double floor_left = 0.0;             // no placed piece leaves less than this
   int exact_bits = -1;                 // see study_lengths
+  bool sizes_whole_steps = false;      // exact_bits >= 0 and every size is at least one step
+  // With descending lengths, first_below[b] is the first part whose length is below
+  // b * bucket_width (n + 1 when none is); bucket_width is a power of two with
+  // FIT_BUCKETS of them above the first length, or 0 when the table is not used.
+  double bucket_width = 0;
+  double inverse_bucket_width = 0;
+  int16_t first_below[FIT_BUCKETS + 1] = {};
   double grid = 0.0;                   // all piece sizes lie near multiples of it (0: none)
   double off_grid[TABLE_SLOTS + 2] = {};  // most that a size from part s on is off the grid
   // For the grid bound, per part: a placement of j can round only when what it leaves
@@ -111,6 +119,7 @@ struct Sums {
   int cap = 0;
   int words = 0;
   double unit = 1;      // grid steps per unit of length
+  double step_len = 1;  // 1 / unit, exact: unit is a power of two
   int valid_from = 0;   // the tables of parts from here on match the quantities
   int16_t qty[TABLE_SLOTS + 1] = {};
   int dense[TABLE_SLOTS + 2] = {};
@@ -130,8 +139,41 @@ void add_to_sums(int s, int shift) {
     if (bs == 0) {
       for (int i = dense - 1; i >= ws; --i) w[i] |= w[i - ws];
     } else {
-      for (int i = dense - 1; i > ws; --i) w[i] |= (w[i - ws] << bs) | (w[i - ws - 1] >> (64 - bs));
+      const auto shifted = [&](int i) { return (w[i - ws] << bs) | (w[i - ws - 1] >> (64 - bs)); };
+      int i = dense - 1;
+      // Four words at a time, all read before any is written: the words read lie below
+      // the ones written so far, so they still hold the old sums either way.
+      for (; i - 3 > ws; i -= 4) {
+        const uint64_t a = shifted(i), b = shifted(i - 1), c = shifted(i - 2), d = shifted(i - 3);
+        w[i] |= a;
+        w[i - 1] |= b;
+        w[i - 2] |= c;
+        w[i - 3] |= d;
+      }
+      for (; i > ws; --i) w[i] |= shifted(i);
       w[ws] |= w[0] << bs;
+    }
+  }
+  while (dense > 0 && w[dense - 1] == ~0ULL) --dense;
+  sums.dense[s] = dense;
+}
+
+// Sets bits[s] to the sums of bits[s + 1] together with those sums plus `shift` steps.
+void copy_shifted_sums(int s, int shift) {
+  const uint64_t* __restrict src = sums.bits[s + 1];
+  uint64_t* __restrict w = sums.bits[s];
+  int dense = sums.dense[s + 1];
+  const int ws = shift >> 6;
+  const int bs = shift & 63;
+  const int low = std::min(ws, dense);
+  for (int i = 0; i < low; ++i) w[i] = src[i];
+  if (ws < dense) {
+    if (bs == 0) {
+      for (int i = ws; i < dense; ++i) w[i] = src[i] | src[i - ws];
+    } else {
+      w[ws] = src[ws] | (src[0] << bs);
+      for (int i = ws + 1; i < dense; ++i)
+        w[i] = src[i] | (src[i - ws] << bs) | (src[i - ws - 1] >> (64 - bs));
     }
   }
   while (dense > 0 && w[dense - 1] == ~0ULL) --dense;
@@ -148,8 +190,7 @@ void build_sums(const int16_t* work_qty) {
     top = std::max(top, static_cast<double>(bar_len[b]));
   const double cap = (top + S.cut) * unit;
   if (!(cap >= 0) || cap > 64.0 * SUM_WORDS - 1) return;
-  for (int i = 1; i <= n; ++i)
-    if (!(S.size[i] * unit >= 1)) return;
+  if (!S.sizes_whole_steps) return;
 
   if (sums.lengths_stamp == lengths_stamp && sums.n == n && sums.unit == unit) {
     int from = n;
@@ -164,6 +205,7 @@ void build_sums(const int16_t* work_qty) {
     sums.lengths_stamp = lengths_stamp;
     sums.n = n;
     sums.unit = unit;
+    sums.step_len = 1 / unit;
     sums.cap = static_cast<int>(cap);
     sums.words = sums.cap / 64 + 1;
     // Only the empty sum; bits above cap count as reachable, queries never reach them.
@@ -184,11 +226,18 @@ void extend_sums(int s) {
   while (sums.valid_from > s) {
     const int t = --sums.valid_from;
     sums.qty[t] = S.qty[t];
-    sums.dense[t] = sums.dense[t + 1];
-    std::memcpy(sums.bits[t], sums.bits[t + 1], sizeof(uint64_t) * static_cast<size_t>(sums.dense[t]));
     const int step = static_cast<int>(S.size[t] * sums.unit);
     int left = std::max<int>(S.qty[t], 0);
-    for (int chunk = 1; left > 0 && sums.dense[t] > 0; chunk *= 2) {
+    if (left > 0 && step <= sums.cap) {
+      // The first piece: the sums of t + 1 and the same shifted by one step, in one pass.
+      copy_shifted_sums(t, step);
+      --left;
+    } else {
+      sums.dense[t] = sums.dense[t + 1];
+      std::memcpy(sums.bits[t], sums.bits[t + 1], sizeof(uint64_t) * static_cast<size_t>(sums.dense[t]));
+      left = 0;
+    }
+    for (int chunk = 2; left > 0 && sums.dense[t] > 0; chunk *= 2) {
       const int take = std::min(chunk, left);
       left -= take;
       if (static_cast<long long>(take) * step > sums.cap) break;
@@ -339,7 +388,7 @@ inline bool cannot_reach(double limit, int s, bool plain, float remaining, int p
     const double most = (here + S.cut) * sums.unit;
     if (most <= sums.cap) {
       const int taken = most < 0 ? 0 : largest_sum(s, static_cast<int>(most));
-      return here - taken / sums.unit >= limit;
+      return here - taken * sums.step_len >= limit;
     }
   }
   const double steps = MAX_PIECES + 4 + 2.0 * (S.n - s + 2);
@@ -367,8 +416,20 @@ int first_fitting(int s) {
   const int n = S.n;
   if (S.pieces >= MAX_PIECES) return n + 1;
   const double room = static_cast<double>(S.remaining) + TOLERANCE;
-  // Usually a part close to s fits: look at s, s + 1, s + 3, s + 7, ... before halving.
   int lo = s, hi = n + 1;  // the first part that fits lies in [lo, hi]
+  if (S.bucket_width > 0 && room >= 0) {
+    // The first part of all that fits lies between the first below the bucket's upper
+    // end and the first below its lower end (all fit when room is above every bucket).
+    const double at = room * S.inverse_bucket_width;  // exact: the width is a power of two
+    if (at < FIT_BUCKETS) {
+      const int b = static_cast<int>(at);
+      lo = std::max<int>(s, S.first_below[b + 1]);
+      hi = std::max<int>(s, S.first_below[b]);
+    } else {
+      hi = s;
+    }
+  }
+  // Usually a part close to lo fits: look at lo, lo + 1, lo + 3, lo + 7, ... before halving.
   for (int step = 1; lo < hi; step *= 2) {
     const int probe = lo + step - 1;
     if (probe >= hi) break;
@@ -536,6 +597,30 @@ void study_lengths(const float* work_len) {
     for (int i = 1; all && i <= n; ++i) all = on_grid(static_cast<double>(work_len[i]));
     if (all) S.exact_bits = bits;
   }
+  S.bucket_width = 0;
+  const double first_len = n >= 1 ? static_cast<double>(work_len[1]) : 0.0;
+  if (S.lengths_descending && first_len > 0 && std::isfinite(first_len)) {
+    int e = 0;
+    std::frexp(first_len / FIT_BUCKETS, &e);  // first_len / FIT_BUCKETS < 2^e
+    S.bucket_width = std::ldexp(1.0, e);
+    S.inverse_bucket_width = std::ldexp(1.0, -e);
+    int j = n + 1;
+    int crowd = 0;  // the most parts in one bucket
+    for (int b = 0; b <= FIT_BUCKETS; ++b) {
+      const double edge = b * S.bucket_width;
+      const int above = j;
+      while (j > 1 && static_cast<double>(work_len[j - 1]) < edge) --j;
+      S.first_below[b] = static_cast<int16_t>(j);
+      if (b > 0) crowd = std::max(crowd, above - j);
+    }
+    // Where many lengths share a bucket (lengths that fall steeply, say), the search
+    // from the start part does better.
+    if (crowd > 4) S.bucket_width = 0;
+  }
+  // The sums count in steps of the binary grid, so every size must be one step at least.
+  S.sizes_whole_steps = S.exact_bits >= 0;
+  for (int i = 1; S.sizes_whole_steps && i <= n; ++i)
+    S.sizes_whole_steps = S.size[i] * std::ldexp(1.0, S.exact_bits) >= 1;
 
   static const double steps[] = {100, 50, 25, 10, 5, 2, 1, 0.5, 0.25, 0.2, 0.1, 0.05, 0.02, 0.01};
   S.grid = 0;
