@@ -1,4 +1,5 @@
 #include "report.h"
+#include "sample_report.h"
 
 #include <gtest/gtest.h>
 
@@ -8,26 +9,7 @@
 namespace kestor {
 namespace {
 
-// A report window, part table and result window as they stand after a run with two bar
-// lengths that followed a run with four: slots 2 and 3 still hold the older texts.
-ReportInput AfterRun() {
-  ReportInput in;
-  in.DateText = "22-Dec-2026";
-  in.CapText1 = "Job 17";
-  in.CapText2 = "Frame";
-  in.BotText1 = "Checked:";
-  in.BotText2 = "Signed:";
-  in.parts = {{2500.0F, 4}, {2.5F, 3}};
-  in.WCut = "3";
-  in.BarCount = 2;
-  in.List = {"3 x 6000 =  2500 + 2500 ; residue 994",
-             "1 x 3000 =  2.5 + 2.5 + 2.5 ; residue 2983.5"};
-  in.TotalBars = {" 1", " 3", " 7", " 9"};
-  in.Label1 = {"of 3000.00", "of 6000.00", "of 1000.00", "of 2000.00"};
-  in.TotalLength = " 21000";
-  in.Wastage = " 5965.5";
-  return in;
-}
+ReportInput AfterRun() { return testing::SampleReport(); }
 
 TEST(ReportFile, WithoutPartListOrCuttingInstructionsIsSevenLines) {
   ReportInput in = AfterRun();

@@ -1,6 +1,7 @@
 // The report on a printer: a PDF printer stands in, and poppler's tools read back the
 // text, the word positions and the page count.
 #include "report.h"
+#include "sample_report.h"
 #include "reportprinter.h"
 
 #include <QFontMetricsF>
@@ -37,22 +38,9 @@ QStringList Words(const std::vector<PrintLine>& lines) {
 }
 
 ReportInput Sample() {
-  ReportInput in;
-  in.DateText = "22-Dec-2026";
-  in.CapText1 = "Job 17";
-  in.CapText2 = "Frame";
-  in.BotText1 = "Checked:";
-  in.BotText2 = "Signed:";
+  ReportInput in = kestor::testing::SampleReport();
   in.PL = in.CL = true;
   in.parts = {{2500.0F, 4}, {1234.567F, 32767}, {2.5F, 3}};
-  in.WCut = "3";
-  in.BarCount = 2;
-  in.List = {"3 x 6000 =  2500 + 2500 ; residue 994",
-             "1 x 3000 =  2.5 + 2.5 + 2.5 ; residue 2983.5"};
-  in.TotalBars = {" 1", " 3", " 7", " 9"};
-  in.Label1 = {"of 3000.00", "of 6000.00", "of 1000.00", "of 2000.00"};
-  in.TotalLength = " 21000";
-  in.Wastage = " 5965.5";
   return in;
 }
 
