@@ -4,12 +4,12 @@
 // and best_bar_pattern then repeats the same search. Its outcome (whether a bar was kept,
 // the pattern and its residue) depends only on that table and on what stays fixed for the
 // whole call: the part lengths, the bars, last_bar and the cut width. Its only writes are
-// to the quantity table and to record c and residue[c] of the plan, c being the plan's own
-// pattern count (the lengths it copies back are the ones it was given). So within one
-// call, replaying the remembered outcome for an equal table gives exactly what the search
-// would give. Everything is forgotten when the next call starts, since its lengths, bars or cut
-// width may differ, and nothing is remembered outside a call (the tests drive the
-// generators directly with other tables).
+// to the quantity table and to record c and residue[c] of the plan, c being the plan's
+// own pattern count (the lengths it copies back are the ones it was given). So within
+// one call, replaying the remembered outcome for an equal table gives exactly what the
+// search would give. Everything is forgotten when the next call starts, since its
+// lengths, bars or cut width may differ, and nothing is remembered outside a call (the
+// tests drive the generators directly with other tables).
 //
 // Fixed static storage, no allocation: open addressing on a hash of slots 0..n of the
 // table, with the whole table compared before an entry counts as equal. A slot belongs to
