@@ -142,6 +142,18 @@ bool best_bar_pattern(int16_t* work_qty, float* work_len, cutting_plan& plan, fl
   while (k <= n && work_qty[k] == 0) ++k;
   if (k > n) return false;
 
+  // Within one _calc call an equal quantity table gets the same outcome: replay it.
+  bool found = false;
+  best_bar_outcome* memo = find_best_bar_outcome(work_qty, found);
+  const size_t table_bytes = sizeof(int16_t) * static_cast<size_t>(n + 1);
+  if (found) {
+    if (!memo->kept) return false;
+    plan.record[c] = memo->pattern;
+    residue[c] = memo->residue;
+    std::memcpy(work_qty, memo->qty_after, table_bytes);
+    return true;
+  }
+
   float best_ratio = 1.0f;
   bool kept = false;
   int16_t kept_qty[TABLE_SLOTS];
@@ -175,6 +187,15 @@ bool best_bar_pattern(int16_t* work_qty, float* work_len, cutting_plan& plan, fl
       std::memcpy(kept_qty, qty, sizeof kept_qty);
       std::memcpy(kept_len, len, sizeof kept_len);
     }
+  }
+  if (memo != nullptr) {
+    memo->kept = kept;
+    if (kept) {
+      memo->pattern = plan.record[c];
+      memo->residue = residue[c];
+      std::memcpy(memo->qty_after, kept_qty, table_bytes);
+    }
+    memo->recorded = true;
   }
   if (!kept) return false;
 
