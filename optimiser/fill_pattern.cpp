@@ -125,6 +125,7 @@ struct SumTables {
   double unit = 1;      // steps per unit of length (binary tables)
   double step_len = 1;  // 1 / unit, exact: unit is a power of two (binary tables)
   int valid_from = 0;   // the tables of parts from here on match the quantities
+  uint32_t checked_version = 0;  // the quantities valid_from was last checked against
   int step[TABLE_SLOTS + 1] = {};  // steps of one piece, per part
   int16_t qty[TABLE_SLOTS + 1] = {};
   int dense[TABLE_SLOTS + 2] = {};
@@ -133,6 +134,7 @@ struct SumTables {
 SumTables<SUM_WORDS> sums;
 SumTables<GRID_SUM_WORDS> grid_sums;
 uint32_t lengths_stamp = 0;  // changes whenever study_lengths sees new lengths
+uint32_t quantities_version = 0;  // changes whenever a search starts from other quantities
 
 // Adds `shift` steps to every reachable sum of bits[s], keeping the old ones. Words are
 // done from the top down, so each reads words below it that still hold the old sums.
@@ -194,7 +196,10 @@ void copy_shifted_sums(Sums& t, int s, int shift) {
 template <typename Sums, typename StepOf>
 void prepare_sums(Sums& t, const int16_t* work_qty, int cap, double unit, StepOf fresh_step) {
   const int n = S.n;
-  if (t.lengths_stamp == lengths_stamp && t.n == n && t.unit == unit && t.cap == cap) {
+  if (t.lengths_stamp == lengths_stamp && t.n == n && t.unit == unit && t.cap == cap &&
+      t.checked_version == quantities_version) {
+    // The same quantities as when the tables were last checked: all still serve.
+  } else if (t.lengths_stamp == lengths_stamp && t.n == n && t.unit == unit && t.cap == cap) {
     int from = n;
     // A table built for more pieces than are left still bounds soundly (it marks every
     // sum the pieces left can make, and more), so it is kept until a part is used up,
@@ -220,6 +225,7 @@ void prepare_sums(Sums& t, const int16_t* work_qty, int cap, double unit, StepOf
     t.dense[n + 1] = t.words;
     t.valid_from = n + 1;
   }
+  t.checked_version = quantities_version;
   t.usable = true;
 }
 
@@ -277,23 +283,33 @@ void extend_sums(Sums& t, int s) {
   }
 }
 
-// Whether some sum of steps of parts from s on lies from `low` to `high` steps.
+// Whether the table of parts from p on marks a sum from low to high steps.
 template <typename Sums>
-bool any_sum_between(Sums& t, int s, int low, int high) {
-  extend_sums(t, s);
+bool marks_between(const Sums& t, int p, int low, int high) {
   int i = high >> 6;
-  if (i >= t.dense[s]) return true;
+  if (i >= t.dense[p]) return true;
   const int low_word = low >> 6;
-  const uint64_t* w = t.bits[s];
+  const uint64_t* w = t.bits[p];
   uint64_t word = w[i] & (((high & 63) == 63) ? ~0ULL : ((1ULL << ((high & 63) + 1)) - 1));
   while (word == 0 && i > low_word) word = w[--i];
   if (i == low_word) word &= ~0ULL << (low & 63);
   return word != 0;
 }
 
+// Whether some sum of steps of parts from s on lies from `low` to `high` steps.
+template <typename Sums>
+bool any_sum_between(Sums& t, int s, int low, int high) {
+  // The sums of the parts from valid_from on are among those from s on: when they already
+  // reach the range, the tables in between need not be built.
+  if (t.valid_from > s && marks_between(t, t.valid_from, low, high)) return true;
+  extend_sums(t, s);
+  return marks_between(t, s, low, high);
+}
+
 // The largest reachable sum of steps of parts from s on that is at most `most` steps.
 template <typename Sums>
 int largest_sum(Sums& t, int s, int most) {
+  if (t.valid_from > s && marks_between(t, t.valid_from, most, most)) return most;
   extend_sums(t, s);
   int i = most >> 6;
   if (i >= t.dense[s]) return most;
@@ -802,25 +818,40 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
     const int p = S.piece[i];
     if (p >= 1 && p <= n) input_size += std::fabs(S.size[p]);
   }
-  S.avail[n + 1] = 0;
-  S.next_left[n + 1] = static_cast<int16_t>(n + 1);
-  bool quantities_ok = true;
-  int16_t next = static_cast<int16_t>(n + 1);
-  double avail = 0;
-  for (int i = n; i >= 1; --i) {
-    const int q = work_qty[i];
-    if (q != 0) {
-      next = static_cast<int16_t>(i);
-      if (q > 0) {
-        avail += q * S.size[i];
-      } else {
-        quantities_ok = false;
+  // The attempts of one generator call on different bars start from the same quantities:
+  // what depends only on them and on the lengths is then still in place.
+  static int16_t known_qty[TABLE_SLOTS] = {};
+  static int known_n = -1;
+  static uint32_t known_stamp = 0;
+  static bool quantities_ok = true;
+  const bool same_quantities =
+      known_n == n && known_stamp == lengths_stamp &&
+      std::memcmp(known_qty, work_qty, sizeof(int16_t) * static_cast<size_t>(n + 1)) == 0;
+  if (!same_quantities) {
+    ++quantities_version;
+    known_n = n;
+    known_stamp = lengths_stamp;
+    std::memcpy(known_qty, work_qty, sizeof(int16_t) * static_cast<size_t>(n + 1));
+    S.avail[n + 1] = 0;
+    S.next_left[n + 1] = static_cast<int16_t>(n + 1);
+    quantities_ok = true;
+    int16_t next = static_cast<int16_t>(n + 1);
+    double avail = 0;
+    for (int i = n; i >= 1; --i) {
+      const int q = work_qty[i];
+      if (q != 0) {
+        next = static_cast<int16_t>(i);
+        if (q > 0) {
+          avail += q * S.size[i];
+        } else {
+          quantities_ok = false;
+        }
       }
+      S.next_left[i] = next;
+      S.avail[i] = avail;
     }
-    S.next_left[i] = next;
-    S.avail[i] = avail;
+    S.avail[0] = S.avail[1];
   }
-  S.avail[0] = S.avail[1];
   S.ordered = S.lengths_descending && quantities_ok;
   const bool sizes_positive = S.sizes_positive;
 
@@ -847,7 +878,9 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
   // Where the sums serve, the grid bound is rarely tried: it then does without the
   // totals of the distances from the grid.
   S.dev_totals = S.grid > 0 && !sums.usable;
-  if (S.dev_totals) {
+  static uint32_t dev_version = 0;
+  if (S.dev_totals && (dev_version != quantities_version || !same_quantities)) {
+    dev_version = quantities_version;
     S.dev_up[n + 1] = 0;
     S.dev_down[n + 1] = 0;
     for (int i = n; i >= 1; --i) {
