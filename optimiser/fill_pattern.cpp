@@ -136,12 +136,18 @@ SumTables<GRID_SUM_WORDS> grid_sums;
 uint32_t lengths_stamp = 0;  // changes whenever study_lengths sees new lengths
 uint32_t quantities_version = 0;  // changes whenever a search starts from other quantities
 
-// Adds `shift` steps to every reachable sum of bits[s], keeping the old ones. Words are
-// done from the top down, so each reads words below it that still hold the old sums.
-template <typename Sums>
-void add_to_sums(Sums& t, int s, int shift) {
-  uint64_t* w = t.bits[s];
-  int dense = t.dense[s];
+// The word loops below are where most of the building goes; on x86-64 they get a copy
+// for processors with 256-bit integer vectors as well, chosen when the library loads.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KESTOR_WORD_LOOPS __attribute__((target_clones("avx2", "default")))
+#else
+#define KESTOR_WORD_LOOPS
+#endif
+
+// Adds `shift` steps to every reachable sum marked in w (its words below `dense`), keeping
+// the old ones. Words are done from the top down, so each reads words below it that still
+// hold the old sums.
+KESTOR_WORD_LOOPS void add_shifted_words(uint64_t* w, int& dense, int shift) {
   const int ws = shift >> 6;
   const int bs = shift & 63;
   if (ws < dense) {
@@ -164,15 +170,12 @@ void add_to_sums(Sums& t, int s, int shift) {
     }
   }
   while (dense > 0 && w[dense - 1] == ~0ULL) --dense;
-  t.dense[s] = dense;
 }
 
-// Sets bits[s] to the sums of bits[s + 1] together with those sums plus `shift` steps.
-template <typename Sums>
-void copy_shifted_sums(Sums& t, int s, int shift) {
-  const uint64_t* __restrict src = t.bits[s + 1];
-  uint64_t* __restrict w = t.bits[s];
-  int dense = t.dense[s + 1];
+// Sets w to the sums of src together with those sums plus `shift` steps.
+KESTOR_WORD_LOOPS void copy_shifted_words(const uint64_t* __restrict src, int src_dense,
+                                          uint64_t* __restrict w, int& dense, int shift) {
+  dense = src_dense;
   const int ws = shift >> 6;
   const int bs = shift & 63;
   const int low = std::min(ws, dense);
@@ -187,7 +190,18 @@ void copy_shifted_sums(Sums& t, int s, int shift) {
     }
   }
   while (dense > 0 && w[dense - 1] == ~0ULL) --dense;
-  t.dense[s] = dense;
+}
+
+// Adds `shift` steps to every reachable sum of bits[s], keeping the old ones.
+template <typename Sums>
+void add_to_sums(Sums& t, int s, int shift) {
+  add_shifted_words(t.bits[s], t.dense[s], shift);
+}
+
+// Sets bits[s] to the sums of bits[s + 1] together with those sums plus `shift` steps.
+template <typename Sums>
+void copy_shifted_sums(Sums& t, int s, int shift) {
+  copy_shifted_words(t.bits[s + 1], t.dense[s + 1], t.bits[s], t.dense[s], shift);
 }
 
 // Makes the tables ready for a search with these quantities: keeps those of the last
