@@ -67,7 +67,7 @@ struct Search {
   // grid_dev of the pieces of parts from t on.
   double round_from[TABLE_SLOTS + 1] = {};
   double round_size[TABLE_SLOTS + 1] = {};     // round_from[j] + size[j], or 0
-  double drift_most[TABLE_SLOTS + 2] = {};     // see grid_bound
+  double drift_most[TABLE_SLOTS + 2] = {};     // see grid_bound_holds
   double least_low_bit[TABLE_SLOTS + 2] = {};  // least low_bit of the sizes from t on
   double min_round_size[TABLE_SLOTS + 2] = {};
   double grid_dev[TABLE_SLOTS + 1] = {};
@@ -105,34 +105,49 @@ inline void append(const int16_t* pieces, int count) {
   }
 }
 
-// Sums of piece sizes that the parts from s on can make, for searches in which no step
-// rounds (see exact_mode): sizes are then whole numbers of grid steps. bits[s] marks each
-// reachable sum up to `cap` steps; words from dense[s] on are all reachable and are not
-// stored. The tables depend only on the quantities from s on, so a search keeps the tables
-// of the last one above the parts where they no longer serve; the others are built when
-// a level first asks for them.
-constexpr int SUM_WORDS = 512;  // sums up to 32767 grid steps
-struct Sums {
+// Sums of piece sizes that the parts from s on can make, counted in steps: bits[s] marks
+// each reachable sum up to `cap` steps; words from dense[s] on are all reachable and are
+// not stored. Two sets of tables are kept. `sums` counts in steps of a binary grid that
+// holds every size exactly, for searches in which no step rounds (see exact_mode).
+// `grid_sums` counts each size as its nearest multiple of the decimal or binary grid that
+// all sizes lie near (see study_lengths), for the grid bound. The tables depend only on
+// the quantities from s on, so a search keeps the tables of the last one above the parts
+// where they no longer serve; the others are built when a level first asks for them.
+constexpr int SUM_WORDS = 512;        // binary tables: sums up to 32767 steps
+constexpr int GRID_SUM_WORDS = 2048;  // grid tables: sums up to 131071 steps
+template <int Words>
+struct SumTables {
   bool usable = false;  // for the current search
   uint32_t lengths_stamp = 0;
   int n = -1;
   int cap = 0;
   int words = 0;
-  double unit = 1;      // grid steps per unit of length
-  double step_len = 1;  // 1 / unit, exact: unit is a power of two
+  double unit = 1;      // steps per unit of length (binary tables)
+  double step_len = 1;  // 1 / unit, exact: unit is a power of two (binary tables)
   int valid_from = 0;   // the tables of parts from here on match the quantities
+  uint32_t checked_version = 0;  // the quantities valid_from was last checked against
+  int step[TABLE_SLOTS + 1] = {};  // steps of one piece, per part
   int16_t qty[TABLE_SLOTS + 1] = {};
   int dense[TABLE_SLOTS + 2] = {};
-  uint64_t bits[TABLE_SLOTS + 2][SUM_WORDS] = {};
+  uint64_t bits[TABLE_SLOTS + 2][Words] = {};
 };
-Sums sums;
+SumTables<SUM_WORDS> sums;
+SumTables<GRID_SUM_WORDS> grid_sums;
 uint32_t lengths_stamp = 0;  // changes whenever study_lengths sees new lengths
+uint32_t quantities_version = 0;  // changes whenever a search starts from other quantities
 
-// Adds `shift` steps to every reachable sum of bits[s], keeping the old ones. Words are
-// done from the top down, so each reads words below it that still hold the old sums.
-void add_to_sums(int s, int shift) {
-  uint64_t* w = sums.bits[s];
-  int dense = sums.dense[s];
+// The word loops below are where most of the building goes; on x86-64 they get a copy
+// for processors with 256-bit integer vectors as well, chosen when the library loads.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KESTOR_WORD_LOOPS __attribute__((target_clones("avx2", "default")))
+#else
+#define KESTOR_WORD_LOOPS
+#endif
+
+// Adds `shift` steps to every reachable sum marked in w (its words below `dense`), keeping
+// the old ones. Words are done from the top down, so each reads words below it that still
+// hold the old sums.
+KESTOR_WORD_LOOPS void add_shifted_words(uint64_t* w, int& dense, int shift) {
   const int ws = shift >> 6;
   const int bs = shift & 63;
   if (ws < dense) {
@@ -155,14 +170,12 @@ void add_to_sums(int s, int shift) {
     }
   }
   while (dense > 0 && w[dense - 1] == ~0ULL) --dense;
-  sums.dense[s] = dense;
 }
 
-// Sets bits[s] to the sums of bits[s + 1] together with those sums plus `shift` steps.
-void copy_shifted_sums(int s, int shift) {
-  const uint64_t* __restrict src = sums.bits[s + 1];
-  uint64_t* __restrict w = sums.bits[s];
-  int dense = sums.dense[s + 1];
+// Sets w to the sums of src together with those sums plus `shift` steps.
+KESTOR_WORD_LOOPS void copy_shifted_words(const uint64_t* __restrict src, int src_dense,
+                                          uint64_t* __restrict w, int& dense, int shift) {
+  dense = src_dense;
   const int ws = shift >> 6;
   const int bs = shift & 63;
   const int low = std::min(ws, dense);
@@ -177,12 +190,61 @@ void copy_shifted_sums(int s, int shift) {
     }
   }
   while (dense > 0 && w[dense - 1] == ~0ULL) --dense;
-  sums.dense[s] = dense;
+}
+
+// Adds `shift` steps to every reachable sum of bits[s], keeping the old ones.
+template <typename Sums>
+void add_to_sums(Sums& t, int s, int shift) {
+  add_shifted_words(t.bits[s], t.dense[s], shift);
+}
+
+// Sets bits[s] to the sums of bits[s + 1] together with those sums plus `shift` steps.
+template <typename Sums>
+void copy_shifted_sums(Sums& t, int s, int shift) {
+  copy_shifted_words(t.bits[s + 1], t.dense[s + 1], t.bits[s], t.dense[s], shift);
+}
+
+// Makes the tables ready for a search with these quantities: keeps those of the last
+// search that still serve, or starts afresh from the empty sum when the lengths, n or
+// the steps changed. `fresh_step` gives the steps of one piece of part j.
+template <typename Sums, typename StepOf>
+void prepare_sums(Sums& t, const int16_t* work_qty, int cap, double unit, StepOf fresh_step) {
+  const int n = S.n;
+  if (t.lengths_stamp == lengths_stamp && t.n == n && t.unit == unit && t.cap == cap &&
+      t.checked_version == quantities_version) {
+    // The same quantities as when the tables were last checked: all still serve.
+  } else if (t.lengths_stamp == lengths_stamp && t.n == n && t.unit == unit && t.cap == cap) {
+    int from = n;
+    // A table built for more pieces than are left still bounds soundly (it marks every
+    // sum the pieces left can make, and more), so it is kept until a part is used up,
+    // which is where the sums thin out most.
+    while (from >= t.valid_from && work_qty[from] <= t.qty[from] &&
+           (work_qty[from] != 0 || t.qty[from] == 0))
+      --from;
+    t.valid_from = from + 1;
+  } else {
+    t.lengths_stamp = lengths_stamp;
+    t.n = n;
+    t.unit = unit;
+    t.step_len = 1 / unit;
+    t.cap = cap;
+    t.words = cap / 64 + 1;
+    for (int j = 1; j <= n; ++j) t.step[j] = fresh_step(j);
+    // Only the empty sum; bits above cap count as reachable, queries never reach them.
+    uint64_t* base = t.bits[n + 1];
+    for (int i = 0; i < t.words; ++i) base[i] = 0;
+    base[0] = 1;
+    const int top_bit = cap & 63;
+    if (top_bit != 63) base[t.words - 1] |= ~0ULL << (top_bit + 1);
+    t.dense[n + 1] = t.words;
+    t.valid_from = n + 1;
+  }
+  t.checked_version = quantities_version;
+  t.usable = true;
 }
 
 void build_sums(const int16_t* work_qty) {
   sums.usable = false;
-  const int n = S.n;
   if (S.error_per_step != 0 || S.exact_bits < 0 || !S.ordered) return;
   const double unit = std::ldexp(1.0, S.exact_bits);
   double top = 0;
@@ -191,70 +253,120 @@ void build_sums(const int16_t* work_qty) {
   const double cap = (top + S.cut) * unit;
   if (!(cap >= 0) || cap > 64.0 * SUM_WORDS - 1) return;
   if (!S.sizes_whole_steps) return;
+  prepare_sums(sums, work_qty, static_cast<int>(cap), unit,
+               [unit](int j) { return static_cast<int>(S.size[j] * unit); });
+}
 
-  if (sums.lengths_stamp == lengths_stamp && sums.n == n && sums.unit == unit) {
-    int from = n;
-    // A table built for more pieces than are left still bounds soundly (it marks every
-    // sum the pieces left can make, and more), so it is kept until a part is used up,
-    // which is where the sums thin out most.
-    while (from >= sums.valid_from && work_qty[from] <= sums.qty[from] &&
-           (work_qty[from] != 0 || sums.qty[from] == 0))
-      --from;
-    sums.valid_from = from + 1;
-  } else {
-    sums.lengths_stamp = lengths_stamp;
-    sums.n = n;
-    sums.unit = unit;
-    sums.step_len = 1 / unit;
-    sums.cap = static_cast<int>(cap);
-    sums.words = sums.cap / 64 + 1;
-    // Only the empty sum; bits above cap count as reachable, queries never reach them.
-    uint64_t* base = sums.bits[n + 1];
-    for (int i = 0; i < sums.words; ++i) base[i] = 0;
-    base[0] = 1;
-    const int top_bit = sums.cap & 63;
-    if (top_bit != 63) base[sums.words - 1] |= ~0ULL << (top_bit + 1);
-    sums.dense[n + 1] = sums.words;
-    sums.valid_from = n + 1;
-  }
-  sums.usable = true;
+// The grid tables serve where the sizes lie near a grid and the binary tables do not.
+// Sums above the cap are not needed: the grid bound only asks about completions that
+// take away no more than what is left, and the tables answer for what is left up to
+// the cap; above it the bound does without them.
+void build_grid_sums(const int16_t* work_qty) {
+  grid_sums.usable = false;
+  if (!(S.grid > 0) || sums.usable || !S.ordered || !S.sizes_positive) return;
+  prepare_sums(grid_sums, work_qty, 64 * GRID_SUM_WORDS - 1, 1 / S.grid, [](int j) {
+    const double steps = std::round(S.size[j] / S.grid);
+    return steps > 64.0 * GRID_SUM_WORDS ? 64 * GRID_SUM_WORDS : static_cast<int>(steps);
+  });
 }
 
 // Builds the tables down to part s, from the quantities of the current level, which for
 // parts from s on are still those at the start of the search.
-void extend_sums(int s) {
-  while (sums.valid_from > s) {
-    const int t = --sums.valid_from;
-    sums.qty[t] = S.qty[t];
-    const int step = static_cast<int>(S.size[t] * sums.unit);
-    int left = std::max<int>(S.qty[t], 0);
-    if (left > 0 && step <= sums.cap) {
-      // The first piece: the sums of t + 1 and the same shifted by one step, in one pass.
-      copy_shifted_sums(t, step);
+template <typename Sums>
+void extend_sums(Sums& t, int s) {
+  while (t.valid_from > s) {
+    const int p = --t.valid_from;
+    t.qty[p] = S.qty[p];
+    const int step = t.step[p];
+    int left = std::max<int>(S.qty[p], 0);
+    if (left > 0 && step <= t.cap) {
+      // The first piece: the sums of p + 1 and the same shifted by one step, in one pass.
+      copy_shifted_sums(t, p, step);
       --left;
     } else {
-      sums.dense[t] = sums.dense[t + 1];
-      std::memcpy(sums.bits[t], sums.bits[t + 1], sizeof(uint64_t) * static_cast<size_t>(sums.dense[t]));
+      t.dense[p] = t.dense[p + 1];
+      std::memcpy(t.bits[p], t.bits[p + 1], sizeof(uint64_t) * static_cast<size_t>(t.dense[p]));
       left = 0;
     }
-    for (int chunk = 2; left > 0 && sums.dense[t] > 0; chunk *= 2) {
+    for (int chunk = 2; left > 0 && t.dense[p] > 0; chunk *= 2) {
       const int take = std::min(chunk, left);
       left -= take;
-      if (static_cast<long long>(take) * step > sums.cap) break;
-      add_to_sums(t, take * step);
+      if (static_cast<long long>(take) * step > t.cap) break;
+      add_to_sums(t, p, take * step);
     }
   }
 }
 
-// The largest reachable sum of sizes of parts from s on that is at most `most` steps.
-int largest_sum(int s, int most) {
-  extend_sums(s);
+// Whether the table of parts from p on marks a sum from low to high steps.
+template <typename Sums>
+bool marks_between(const Sums& t, int p, int low, int high) {
+  int i = high >> 6;
+  if (i >= t.dense[p]) return true;
+  const int low_word = low >> 6;
+  const uint64_t* w = t.bits[p];
+  uint64_t word = w[i] & (((high & 63) == 63) ? ~0ULL : ((1ULL << ((high & 63) + 1)) - 1));
+  while (word == 0 && i > low_word) word = w[--i];
+  if (i == low_word) word &= ~0ULL << (low & 63);
+  return word != 0;
+}
+
+// Whether some sum of steps of parts from s on lies from `low` to `high` steps.
+template <typename Sums>
+bool any_sum_between(Sums& t, int s, int low, int high) {
+  // The sums of the parts from valid_from on are among those from s on: when they already
+  // reach the range, the tables in between need not be built.
+  if (t.valid_from > s && marks_between(t, t.valid_from, low, high)) return true;
+  extend_sums(t, s);
+  return marks_between(t, s, low, high);
+}
+
+// The largest reachable sum of steps of parts from s on that is at most `most` steps.
+template <typename Sums>
+int largest_sum(Sums& t, int s, int most) {
+  if (t.valid_from > s && marks_between(t, t.valid_from, most, most)) return most;
+  extend_sums(t, s);
   int i = most >> 6;
-  if (i >= sums.dense[s]) return most;
-  const uint64_t* w = sums.bits[s];
+  if (i >= t.dense[s]) return most;
+  const uint64_t* w = t.bits[s];
   uint64_t word = w[i] & (((most & 63) == 63) ? ~0ULL : ((1ULL << ((most & 63) + 1)) - 1));
   while (word == 0) word = w[--i];  // the empty sum is always there
   return i * 64 + 63 - __builtin_clzll(word);
+}
+
+// How often the grid tables were asked and proved a bound, for the lengths of this
+// search (see no_grid_steps_below).
+struct GridSumUse {
+  uint32_t lengths_stamp = 0;
+  uint64_t asked = 0;
+  uint64_t proved = 0;
+  uint64_t passed = 0;
+};
+GridSumUse grid_sum_use;
+
+// Whether here - grid * k - extra >= limit for every count k of grid steps that a
+// completion of a plain subtree at s can take away, given that k is at most `most`: k is
+// also a sum of the steps of pieces of parts from s on, so only the sums from the least
+// k that gets below the limit up to `most` need to be absent. Where the tables cannot
+// tell, any k up to most counts.
+bool no_grid_steps_below(int s, double here, double extra, double limit, double most) {
+  const auto bound = [&](double k) { return here - k * S.grid - extra; };
+  if (bound(most) >= limit) return true;
+  if (!grid_sums.usable || !(most >= 0) || most > grid_sums.cap) return false;
+  // Where the tables seldom prove anything (the sums are dense, say), building and asking
+  // them costs more than it saves: they are then asked only now and then, to notice when
+  // that changes. Either way the bound stays sound; only what it proves differs.
+  GridSumUse& use = grid_sum_use;
+  if (use.lengths_stamp != lengths_stamp) use = GridSumUse{lengths_stamp};
+  if (use.proved * 16 + 256 < use.asked && ++use.passed % 1024 != 0) return false;
+  ++use.asked;
+  // least: the smallest count whose bound is below the limit (most is one such).
+  double least = std::floor((here - extra - limit) / S.grid) + 1;
+  least = std::min(std::max(least, 0.0), most);
+  while (least > 0 && bound(least - 1) < limit) --least;
+  while (least < most && bound(least) >= limit) ++least;
+  const bool none = !any_sum_between(grid_sums, s, static_cast<int>(least), static_cast<int>(most));
+  if (none) ++use.proved;
+  return none;
 }
 
 // Half the float spacing at magnitudes up to v (v >= 0): the most that rounding a value
@@ -319,10 +431,9 @@ double rounding_below(int s, int e) {
   return std::min(rounding, crude) + in_double;
 }
 
-// A lower bound on what any completion of a plain subtree at s (remaining length here,
-// `pieces` pieces in the pattern) leaves, among the completions that leave less than
-// limit; only those matter to the caller. Every piece size is a whole number of grid
-// steps plus its grid_dev, so a completion leaves
+// Whether no completion of a plain subtree at s (remaining length here, `pieces` pieces
+// in the pattern) leaves less than limit, by a lower bound on what they leave. Every
+// piece size is a whole number of grid steps plus its grid_dev, so a completion leaves
 //
 //   here - grid * k - (sum of the grid_dev of its pieces) + (sum of the roundings on the way).
 //
@@ -333,8 +444,9 @@ double rounding_below(int s, int e) {
 // when that placement rounded from a tie (see drift_most). Each rounding moves the value
 // by at most half the spacing at its size; and since the pieces come in ascending part
 // order, a placement that is followed by pieces of parts from j on, on the way to a
-// completion below limit, leaves less than limit plus the pieces of those parts.
-double grid_bound(double limit, int s, double here, int pieces) {
+// completion below limit, leaves less than limit plus the pieces of those parts. The
+// count k of grid steps is also a sum of the steps of the pieces taken away.
+bool grid_bound_holds(double limit, int s, double here, int pieces) {
   const int n = S.n;
   const int most_pieces = MAX_PIECES - pieces;
   const double top = std::fabs(here) * (1 + 0x1p-14);  // no value of the subtree is above it
@@ -343,7 +455,7 @@ double grid_bound(double limit, int s, double here, int pieces) {
   int e = 0;
   std::frexp(top, &e);  // top < 2^e
   e = std::max(e, SPAN_LOW);
-  if (!(limit <= S.floor_left + S.grid) || e >= SPAN_LOW + SPANS) return -NO_LIMIT;
+  if (!(limit <= S.floor_left + S.grid) || e >= SPAN_LOW + SPANS) return false;
   RoundingBounds& rb = rounding_bounds;
   const int span = e - SPAN_LOW;
   if (rb.made[s][span] != rb.search) {
@@ -361,9 +473,9 @@ double grid_bound(double limit, int s, double here, int pieces) {
     dev_down = std::min(dev_down, S.dev_down[s]);
   }
   const double slack_k = dev_down + rounding + 1e-9;
-  if (slack_k >= S.grid) return -NO_LIMIT;
+  if (slack_k >= S.grid) return false;
   const double whole_steps = std::floor((here - S.floor_left + slack_k) / S.grid);
-  return here - whole_steps * S.grid - dev_up - rounding - 1e-9;
+  return no_grid_steps_below(s, here, dev_up + rounding + 1e-9, limit, whole_steps);
 }
 
 // Whether no remaining length that the subtree of a level starting at s (from the given
@@ -387,24 +499,26 @@ inline bool cannot_reach(double limit, int s, bool plain, float remaining, int p
     // bound is at least as tight as the two below.
     const double most = (here + S.cut) * sums.unit;
     if (most <= sums.cap) {
-      const int taken = most < 0 ? 0 : largest_sum(s, static_cast<int>(most));
+      const int taken = most < 0 ? 0 : largest_sum(sums, s, static_cast<int>(most));
       return here - taken * sums.step_len >= limit;
     }
   }
   const double steps = MAX_PIECES + 4 + 2.0 * (S.n - s + 2);
   if (here - S.avail[s] * (1 + 1e-12) - steps * S.error_per_step - 1e-9 >= limit) return true;
-  // The grid bound lies below floor_left + grid: skip it when that is not enough.
+  // The grid bound is worked out for limits below floor_left + grid, the near ties.
   if (plain && S.grid > 0 && here > S.floor_left && limit < S.floor_left + S.grid) {
     // Without any rounding or distance from the grid the bound could not prove more.
-    if (here - std::floor((here - S.floor_left) / S.grid) * S.grid < limit) return false;
+    if (!no_grid_steps_below(s, here, 0, limit, std::floor((here - S.floor_left) / S.grid)))
+      return false;
     // A quick allowance first: every step rounding by a full spacing of here.
     const double biggest = std::max(here, -S.floor_left) + TOLERANCE;
     const double slack =
         (MAX_PIECES - pieces) * S.off_grid[s] + steps * biggest * 0x1p-23 + 1e-9;
     if (slack < S.grid &&
-        here - std::floor((here - S.floor_left + slack) / S.grid) * S.grid - slack >= limit)
+        no_grid_steps_below(s, here, slack, limit,
+                            std::floor((here - S.floor_left + slack) / S.grid)))
       return true;
-    return grid_bound(limit, s, here, pieces) >= limit;
+    return grid_bound_holds(limit, s, here, pieces);
   }
   return false;
 }
@@ -718,25 +832,40 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
     const int p = S.piece[i];
     if (p >= 1 && p <= n) input_size += std::fabs(S.size[p]);
   }
-  S.avail[n + 1] = 0;
-  S.next_left[n + 1] = static_cast<int16_t>(n + 1);
-  bool quantities_ok = true;
-  int16_t next = static_cast<int16_t>(n + 1);
-  double avail = 0;
-  for (int i = n; i >= 1; --i) {
-    const int q = work_qty[i];
-    if (q != 0) {
-      next = static_cast<int16_t>(i);
-      if (q > 0) {
-        avail += q * S.size[i];
-      } else {
-        quantities_ok = false;
+  // The attempts of one generator call on different bars start from the same quantities:
+  // what depends only on them and on the lengths is then still in place.
+  static int16_t known_qty[TABLE_SLOTS] = {};
+  static int known_n = -1;
+  static uint32_t known_stamp = 0;
+  static bool quantities_ok = true;
+  const bool same_quantities =
+      known_n == n && known_stamp == lengths_stamp &&
+      std::memcmp(known_qty, work_qty, sizeof(int16_t) * static_cast<size_t>(n + 1)) == 0;
+  if (!same_quantities) {
+    ++quantities_version;
+    known_n = n;
+    known_stamp = lengths_stamp;
+    std::memcpy(known_qty, work_qty, sizeof(int16_t) * static_cast<size_t>(n + 1));
+    S.avail[n + 1] = 0;
+    S.next_left[n + 1] = static_cast<int16_t>(n + 1);
+    quantities_ok = true;
+    int16_t next = static_cast<int16_t>(n + 1);
+    double avail = 0;
+    for (int i = n; i >= 1; --i) {
+      const int q = work_qty[i];
+      if (q != 0) {
+        next = static_cast<int16_t>(i);
+        if (q > 0) {
+          avail += q * S.size[i];
+        } else {
+          quantities_ok = false;
+        }
       }
+      S.next_left[i] = next;
+      S.avail[i] = avail;
     }
-    S.next_left[i] = next;
-    S.avail[i] = avail;
+    S.avail[0] = S.avail[1];
   }
-  S.avail[0] = S.avail[1];
   S.ordered = S.lengths_descending && quantities_ok;
   const bool sizes_positive = S.sizes_positive;
 
@@ -759,10 +888,13 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
   }
 
   build_sums(work_qty);
+  build_grid_sums(work_qty);
   // Where the sums serve, the grid bound is rarely tried: it then does without the
   // totals of the distances from the grid.
   S.dev_totals = S.grid > 0 && !sums.usable;
-  if (S.dev_totals) {
+  static uint32_t dev_version = 0;
+  if (S.dev_totals && (dev_version != quantities_version || !same_quantities)) {
+    dev_version = quantities_version;
     S.dev_up[n + 1] = 0;
     S.dev_down[n + 1] = 0;
     for (int i = n; i >= 1; --i) {

@@ -3,6 +3,7 @@
 // the bar: remaining length / bar length.
 #include "optimiser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -34,6 +35,33 @@ double remaining_limit(float best_ratio, int b) {
   return limit + std::fabs(limit) * 1e-9 + 1e-9;
 }
 
+// Whether the part lengths 1 to n descend strictly, for the lengths of the last call
+// (they stay the same for a whole search, so the answer is kept while they do).
+bool lengths_descend(const float* len, int n) {
+  static float known[TABLE_SLOTS] = {};
+  static int known_n = -1;
+  static bool descending = false;
+  if (n < 0 || n >= TABLE_SLOTS) return false;
+  if (known_n == n && std::memcmp(known, len, sizeof(float) * static_cast<size_t>(n + 1)) == 0)
+    return descending;
+  std::memcpy(known, len, sizeof(float) * static_cast<size_t>(n + 1));
+  known_n = n;
+  descending = true;
+  for (int i = 1; i < n && descending; ++i) descending = len[i] > len[i + 1];
+  return descending;
+}
+
+// With descending lengths, the first part in [from, stop) whose piece fits, or stop.
+int first_fitting_part(const float* len, int from, int stop, float remaining) {
+  const double room = static_cast<double>(remaining) + TOLERANCE;
+  int lo = from, hi = stop;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (static_cast<double>(len[mid]) < room) hi = mid; else lo = mid + 1;
+  }
+  return lo;
+}
+
 }  // namespace
 
 bool first_fit_pattern(int16_t* work_qty, float* work_len, cutting_plan& plan, float* residue,
@@ -45,6 +73,7 @@ bool first_fit_pattern(int16_t* work_qty, float* work_len, cutting_plan& plan, f
   while (part <= n && work_qty[part] == 0) ++part;
   if (part > n) return false;
 
+  const bool descending = lengths_descend(work_len, n);
   float best_ratio = 1.0f;
   bool kept = false;
   int16_t kept_qty[TABLE_SLOTS];
@@ -66,11 +95,19 @@ bool first_fit_pattern(int16_t* work_qty, float* work_len, cutting_plan& plan, f
     // First fit over the parts below start_index; a part that does not fit is passed and
     // the later parts are still tried.
     int j = part;
-    while (j <= n && j < start_index) {
+    const int stop = std::min<int>(n + 1, start_index);
+    while (j < stop) {
       if (qty[j] >= 1 && piece_fits(pieces, len, j, remaining)) {
         place_piece(pattern, pieces, qty, len, j, remaining);
-      } else {
-        ++j;
+        continue;
+      }
+      ++j;
+      if (pieces >= MAX_PIECES) {
+        j = std::max(j, stop);  // nothing fits a full pattern
+      } else if (descending && j < stop && !piece_fits(pieces, len, j, remaining)) {
+        // Lengths descend, so the parts that fit are those from the first one that fits
+        // on: find it by halving instead of testing every part on the way.
+        j = first_fitting_part(len, j, stop, remaining);
       }
     }
 
@@ -105,6 +142,18 @@ bool best_bar_pattern(int16_t* work_qty, float* work_len, cutting_plan& plan, fl
   while (k <= n && work_qty[k] == 0) ++k;
   if (k > n) return false;
 
+  // Within one _calc call an equal quantity table gets the same outcome: replay it.
+  bool found = false;
+  best_bar_outcome* memo = find_best_bar_outcome(work_qty, found);
+  const size_t table_bytes = sizeof(int16_t) * static_cast<size_t>(n + 1);
+  if (found) {
+    if (!memo->kept) return false;
+    plan.record[c] = memo->pattern;
+    residue[c] = memo->residue;
+    std::memcpy(work_qty, memo->qty_after, table_bytes);
+    return true;
+  }
+
   float best_ratio = 1.0f;
   bool kept = false;
   int16_t kept_qty[TABLE_SLOTS];
@@ -138,6 +187,15 @@ bool best_bar_pattern(int16_t* work_qty, float* work_len, cutting_plan& plan, fl
       std::memcpy(kept_qty, qty, sizeof kept_qty);
       std::memcpy(kept_len, len, sizeof kept_len);
     }
+  }
+  if (memo != nullptr) {
+    memo->kept = kept;
+    if (kept) {
+      memo->pattern = plan.record[c];
+      memo->residue = residue[c];
+      std::memcpy(memo->qty_after, kept_qty, table_bytes);
+    }
+    memo->recorded = true;
   }
   if (!kept) return false;
 

@@ -136,6 +136,28 @@ bool first_fit_pattern(int16_t* work_qty, float* work_len, cutting_plan& plan, f
 // Returns false as first_fit_pattern does.
 bool best_bar_pattern(int16_t* work_qty, float* work_len, cutting_plan& plan, float* residue);
 
+// What one best_bar_pattern call did, remembered for its quantity table (slots 0..n) for
+// the rest of a _calc call: whether a bar was kept and, if so, the record it wrote, its
+// residue and the quantity table it left.
+struct best_bar_outcome {
+  int16_t qty_before[TABLE_SLOTS];
+  int16_t qty_after[TABLE_SLOTS];
+  cut_pattern pattern;
+  float residue;
+  bool kept;
+  bool recorded;  // false until the search that claimed the entry has filled it
+};
+
+// Start remembering best_bar_pattern outcomes for a new _calc call, forgetting those of
+// earlier calls; and stop. Outside these two calls nothing is remembered or replayed.
+void open_pattern_cache();
+void close_pattern_cache();
+
+// While the cache is open: the outcome remembered for this quantity table (found set), or
+// a fresh entry keyed to it for the caller to fill and mark recorded (found clear), or
+// nullptr when the cache is closed or full.
+best_bar_outcome* find_best_bar_outcome(const int16_t* work_qty, bool& found);
+
 // Completes a partly filled pattern with parts from start on: the first-fit run, and at
 // every part left over also the same bar less the run's last piece, refilled from the
 // next part. Leaves the best completion in the caller's pattern, remaining length and

@@ -140,6 +140,76 @@ TEST(Generators, NothingKeptOutsideTheConditions) {
   }
 }
 
+// What best_bar_pattern leaves for one quantity table: the pattern count, record c, its
+// residue and the quantities.
+struct BestBarRun {
+  bool made;
+  int count;
+  int bar;
+  int times;
+  std::vector<int> pieces;
+  float residue;
+  std::vector<int16_t> quantities;
+};
+
+// Runs best_bar_pattern on fresh tables into a plan that already holds `earlier`
+// patterns, its next record filled with a marker the generator must overwrite or leave.
+BestBarRun RunBestBar(const std::vector<std::pair<float, int16_t>>& parts, int earlier) {
+  static cutting_plan plan;
+  static residue_table residue;
+  WorkTables tables(parts);
+  pattern_count(plan) = static_cast<int16_t>(earlier);
+  plan.record[earlier + 1] = MakePattern(3, 7, {9, 9});
+  residue[earlier + 1] = -1.0f;
+  const bool made = best_bar_pattern(tables.qty, tables.len, plan, residue);
+  const cut_pattern& record = plan.record[earlier + 1];
+  return {made, pattern_count(plan), record.word[BAR_WORD], record.word[TIMES_WORD],
+          Pieces(record), residue[earlier + 1], tables.quantities()};
+}
+
+void ExpectSameRun(const BestBarRun& actual, const BestBarRun& expected) {
+  EXPECT_EQ(actual.made, expected.made);
+  EXPECT_EQ(actual.count, expected.count);
+  EXPECT_EQ(actual.bar, expected.bar);
+  EXPECT_EQ(actual.times, expected.times);
+  EXPECT_EQ(actual.pieces, expected.pieces);
+  EXPECT_EQ(actual.residue, expected.residue);
+  EXPECT_EQ(actual.quantities, expected.quantities);
+}
+
+// Inside one _calc call an equal quantity table gets the first search's outcome back,
+// written to the plan's own next record; a new call, or none at all, searches afresh.
+// The bars are changed between the runs to tell a replay from a search.
+TEST(Generators, BestBarRepeatsAnOutcomeOnlyWithinOneCall) {
+  const std::vector<std::pair<float, int16_t>> parts{{2500, 2}, {1500, 3}, {1000, 4}};
+  const BestBarRun on_6000{true, 2, 0, 1, {1, 2, 2}, 485, {1, 1, 4}};
+  const BestBarRun on_4000{true, 2, 0, 1, {2, 3, 3}, 485, {2, 2, 2}};
+
+  SetRunState({6000}, 5);
+  open_pattern_cache();
+  ExpectSameRun(RunBestBar(parts, 1), on_6000);
+  SetRunState({4000}, 5);
+  BestBarRun replayed = RunBestBar(parts, 4);
+  EXPECT_EQ(replayed.count, 5);
+  replayed.count = 2;
+  ExpectSameRun(replayed, on_6000);
+
+  open_pattern_cache();
+  ExpectSameRun(RunBestBar(parts, 1), on_4000);
+  close_pattern_cache();
+  SetRunState({6000}, 5);
+  ExpectSameRun(RunBestBar(parts, 1), on_6000);
+
+  // No bar holds the part: a repeat also keeps nothing and leaves the record alone.
+  SetRunState({500}, 0);
+  open_pattern_cache();
+  const BestBarRun none{false, 2, 3, 7, {9, 9}, -1.0f, {3}};
+  ExpectSameRun(RunBestBar({{600, 3}}, 1), none);
+  SetRunState({1000}, 0);
+  ExpectSameRun(RunBestBar({{600, 3}}, 1), none);
+  close_pattern_cache();
+}
+
 struct FillCase {
   const char* name;
   float cut;

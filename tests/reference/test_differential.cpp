@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #ifndef KESTOR_DIFFERENTIAL_CASES
 #define KESTOR_DIFFERENTIAL_CASES 300
 #endif
@@ -32,8 +34,10 @@ std::string read_result(const std::string& path) {
 
 // Runs both searches on copies of the input; returns an empty string when they agree.
 std::string compare(const CalcInput& input, const std::string& tag) {
-  const std::string plain_path = ::testing::TempDir() + "differential_plain_" + tag + ".out";
-  const std::string fast_path = ::testing::TempDir() + "differential_fast_" + tag + ".out";
+  // The process id keeps runs of the test that share the temporary directory apart.
+  const std::string run = std::to_string(static_cast<long>(getpid())) + "_" + tag;
+  const std::string plain_path = ::testing::TempDir() + "differential_plain_" + run + ".out";
+  const std::string fast_path = ::testing::TempDir() + "differential_fast_" + run + ".out";
   std::remove(plain_path.c_str());
   std::remove(fast_path.c_str());
   CalcInput plain = input;
