@@ -130,47 +130,20 @@ struct SumTables {
   int16_t qty[TABLE_SLOTS + 1] = {};
   int dense[TABLE_SLOTS + 2] = {};
   uint64_t bits[TABLE_SLOTS + 2][Words] = {};
+  uint64_t spare[Words] = {};  // a second buffer for building one table
 };
 SumTables<SUM_WORDS> sums;
 SumTables<GRID_SUM_WORDS> grid_sums;
 uint32_t lengths_stamp = 0;  // changes whenever study_lengths sees new lengths
 uint32_t quantities_version = 0;  // changes whenever a search starts from other quantities
 
-// The word loops below are where most of the building goes; on x86-64 they get a copy
+// The word loop below is where most of the building goes; on x86-64 it gets a copy
 // for processors with 256-bit integer vectors as well, chosen when the library loads.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define KESTOR_WORD_LOOPS __attribute__((target_clones("avx2", "default")))
 #else
 #define KESTOR_WORD_LOOPS
 #endif
-
-// Adds `shift` steps to every reachable sum marked in w (its words below `dense`), keeping
-// the old ones. Words are done from the top down, so each reads words below it that still
-// hold the old sums.
-KESTOR_WORD_LOOPS void add_shifted_words(uint64_t* w, int& dense, int shift) {
-  const int ws = shift >> 6;
-  const int bs = shift & 63;
-  if (ws < dense) {
-    if (bs == 0) {
-      for (int i = dense - 1; i >= ws; --i) w[i] |= w[i - ws];
-    } else {
-      const auto shifted = [&](int i) { return (w[i - ws] << bs) | (w[i - ws - 1] >> (64 - bs)); };
-      int i = dense - 1;
-      // Four words at a time, all read before any is written: the words read lie below
-      // the ones written so far, so they still hold the old sums either way.
-      for (; i - 3 > ws; i -= 4) {
-        const uint64_t a = shifted(i), b = shifted(i - 1), c = shifted(i - 2), d = shifted(i - 3);
-        w[i] |= a;
-        w[i - 1] |= b;
-        w[i - 2] |= c;
-        w[i - 3] |= d;
-      }
-      for (; i > ws; --i) w[i] |= shifted(i);
-      w[ws] |= w[0] << bs;
-    }
-  }
-  while (dense > 0 && w[dense - 1] == ~0ULL) --dense;
-}
 
 // Sets w to the sums of src together with those sums plus `shift` steps.
 KESTOR_WORD_LOOPS void copy_shifted_words(const uint64_t* __restrict src, int src_dense,
@@ -190,12 +163,6 @@ KESTOR_WORD_LOOPS void copy_shifted_words(const uint64_t* __restrict src, int sr
     }
   }
   while (dense > 0 && w[dense - 1] == ~0ULL) --dense;
-}
-
-// Adds `shift` steps to every reachable sum of bits[s], keeping the old ones.
-template <typename Sums>
-void add_to_sums(Sums& t, int s, int shift) {
-  add_shifted_words(t.bits[s], t.dense[s], shift);
 }
 
 // Sets bits[s] to the sums of bits[s + 1] together with those sums plus `shift` steps.
@@ -288,12 +255,24 @@ void extend_sums(Sums& t, int s) {
       std::memcpy(t.bits[p], t.bits[p + 1], sizeof(uint64_t) * static_cast<size_t>(t.dense[p]));
       left = 0;
     }
-    for (int chunk = 2; left > 0 && t.dense[p] > 0; chunk *= 2) {
+    // The further pieces in chunks of 2, 4, 8, ...: each pass adds the chunk to every sum.
+    // The passes go from one buffer to the other (the table's and a spare one), which
+    // lets the word loop run on whole vectors; the last one ends in the table.
+    uint64_t* from = t.bits[p];
+    int from_dense = t.dense[p];
+    for (int chunk = 2; left > 0 && from_dense > 0; chunk *= 2) {
       const int take = std::min(chunk, left);
       left -= take;
       if (static_cast<long long>(take) * step > t.cap) break;
-      add_to_sums(t, p, take * step);
+      uint64_t* to = from == t.bits[p] ? t.spare : t.bits[p];
+      int to_dense = 0;
+      copy_shifted_words(from, from_dense, to, to_dense, take * step);
+      from = to;
+      from_dense = to_dense;
     }
+    if (from != t.bits[p])
+      std::memcpy(t.bits[p], from, sizeof(uint64_t) * static_cast<size_t>(from_dense));
+    t.dense[p] = from_dense;
   }
 }
 
