@@ -3,6 +3,7 @@
 //
 //   build/default/bin/bench_search                          everything (a few minutes)
 //   build/default/bin/bench_search --benchmark_filter=fast/  the library only
+//   build/default/bin/bench_search --benchmark_repetitions=5 medians of five runs each
 #include "input_families.h"
 #include "kestor_2.h"
 #include "reference_search.h"
@@ -61,17 +62,30 @@ void run_fast(benchmark::State& state, const CalcInput& input) {
   }
 }
 
-// Keeps the time per iteration of every run, so the ratios can be printed at the end.
+// Keeps the time per iteration of every benchmark, so the ratios can be printed at the
+// end: the median when it was repeated (--benchmark_repetitions), else its one run.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+    for (const Run& run : runs) {
+      const std::string& name = run.run_name.function_name;
+      if (run.run_type == Run::RT_Aggregate) {
+        if (run.aggregate_name == "median") medians_[name] = run.GetAdjustedRealTime();
+      } else {
+        times_[name] = run.GetAdjustedRealTime();
+      }
+    }
     ConsoleReporter::ReportRuns(runs);
   }
-  const std::map<std::string, double>& times() const { return times_; }
+  std::map<std::string, double> times() const {
+    std::map<std::string, double> all = times_;
+    for (const auto& [name, time] : medians_) all[name] = time;
+    return all;
+  }
 
  private:
   std::map<std::string, double> times_;
+  std::map<std::string, double> medians_;
 };
 
 }  // namespace
@@ -93,12 +107,13 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
+  const std::map<std::string, double> times = reporter.times();
   std::printf("\n%-34s %12s %12s %10s\n", "input", "plain ms", "fast ms", "faster");
   for (const Case& c : all) {
-    const auto fast = reporter.times().find("fast/" + c.name);
-    const auto plain = reporter.times().find("plain/" + c.name);
-    if (fast == reporter.times().end()) continue;
-    if (plain == reporter.times().end()) {
+    const auto fast = times.find("fast/" + c.name);
+    const auto plain = times.find("plain/" + c.name);
+    if (fast == times.end()) continue;
+    if (plain == times.end()) {
       std::printf("%-34s %12s %12.3f %10s\n", c.name.c_str(), "-", fast->second, "-");
     } else {
       std::printf("%-34s %12.1f %12.3f %9.1fx\n", c.name.c_str(), plain->second, fast->second,
