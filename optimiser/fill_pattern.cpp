@@ -45,6 +45,7 @@ struct Search {
   double size[TABLE_SLOTS + 1] = {};   // part length plus cut width, per part
   double avail[TABLE_SLOTS + 2] = {};  // total size of the pieces of parts from s on
   int16_t next_left[TABLE_SLOTS + 2] = {};  // first part from s on with quantity left at the start
+  int shortest_left = 0;  // the last part with quantity at the start (0: none)
   bool ordered = false;                // lengths strictly descending, quantities not negative
   bool lengths_descending = false;     // see study_lengths
   bool sizes_positive = false;         // every part length plus the cut width is above 0
@@ -560,6 +561,13 @@ bool level(int s, double limit, float& left, bool fresh = true) {
   // search goes straight on to the first part that fits.
   const int last = S.pieces > 0 ? S.piece[S.pieces - 1] : 0;
   if (S.ordered && last < s && s <= n) {
+    // Nothing fits when the shortest part that had quantity at the start does not.
+    if (S.pieces >= MAX_PIECES || S.shortest_left == 0 ||
+        !(static_cast<double>(S.len[S.shortest_left]) <
+          static_cast<double>(S.remaining) + TOLERANCE)) {
+      left = S.remaining;
+      return limit == NO_LIMIT || static_cast<double>(left) < limit;
+    }
     s = first_fitting(s);
     if (s > n) {
       left = S.remaining;
@@ -844,6 +852,9 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
       S.avail[i] = avail;
     }
     S.avail[0] = S.avail[1];
+    S.shortest_left = 0;
+    for (int i = n; i >= 1 && S.shortest_left == 0; --i)
+      if (work_qty[i] > 0) S.shortest_left = i;
   }
   S.ordered = S.lengths_descending && quantities_ok;
   const bool sizes_positive = S.sizes_positive;

@@ -77,16 +77,16 @@ bool first_fit_pattern(int16_t* work_qty, float* work_len, cutting_plan& plan, f
   float best_ratio = 1.0f;
   bool kept = false;
   int16_t kept_qty[TABLE_SLOTS];
-  float kept_len[TABLE_SLOTS];
   cut_pattern kept_pattern;
   float kept_remaining = 0.0f;
   int kept_stop = 0;
 
+  // The attempts work on copies of the quantities; the lengths are only read, by the run
+  // and by the completion, so all of them read the caller's table.
+  const float* len = work_len;
   for (int b = first_bar_holding(work_len, part); b <= last_bar; ++b) {
     int16_t qty[TABLE_SLOTS];
-    float len[TABLE_SLOTS];
     std::memcpy(qty, work_qty, sizeof qty);
-    std::memcpy(len, work_len, sizeof len);
     float remaining = bar_len[b];
     cut_pattern pattern;
     start_pattern(pattern, b);
@@ -114,7 +114,6 @@ bool first_fit_pattern(int16_t* work_qty, float* work_len, cutting_plan& plan, f
     if (take_ratio(attempt_ratio(remaining, b), best_ratio)) {
       kept = true;
       std::memcpy(kept_qty, qty, sizeof kept_qty);
-      std::memcpy(kept_len, len, sizeof kept_len);
       kept_pattern = pattern;
       kept_remaining = remaining;
       kept_stop = j;
@@ -124,11 +123,10 @@ bool first_fit_pattern(int16_t* work_qty, float* work_len, cutting_plan& plan, f
 
   // The bar is chosen by the run alone; the completion does not change the choice.
   if (kept_stop <= n) {
-    fill_pattern(kept_qty, kept_len, &kept_pattern, &kept_remaining,
+    fill_pattern(kept_qty, work_len, &kept_pattern, &kept_remaining,
                  static_cast<int16_t>(kept_stop));
   }
   std::memcpy(work_qty, kept_qty, sizeof kept_qty);
-  std::memcpy(work_len, kept_len, sizeof kept_len);
   plan.record[c] = kept_pattern;
   residue[c] = kept_remaining;
   return true;
@@ -157,13 +155,12 @@ bool best_bar_pattern(int16_t* work_qty, float* work_len, cutting_plan& plan, fl
   float best_ratio = 1.0f;
   bool kept = false;
   int16_t kept_qty[TABLE_SLOTS];
-  float kept_len[TABLE_SLOTS];
 
+  // The attempts work on copies of the quantities; the lengths are only read.
+  float* len = work_len;
   for (int b = first_bar_holding(work_len, k); b <= last_bar; ++b) {
     int16_t qty[TABLE_SLOTS];
-    float len[TABLE_SLOTS];
     std::memcpy(qty, work_qty, sizeof qty);
-    std::memcpy(len, work_len, sizeof len);
 
     // The first piece of part k goes in without a fit test.
     float remaining = static_cast<float>(
@@ -185,7 +182,6 @@ bool best_bar_pattern(int16_t* work_qty, float* work_len, cutting_plan& plan, fl
       plan.record[c] = pattern;
       residue[c] = remaining;
       std::memcpy(kept_qty, qty, sizeof kept_qty);
-      std::memcpy(kept_len, len, sizeof kept_len);
     }
   }
   if (memo != nullptr) {
@@ -200,7 +196,6 @@ bool best_bar_pattern(int16_t* work_qty, float* work_len, cutting_plan& plan, fl
   if (!kept) return false;
 
   std::memcpy(work_qty, kept_qty, sizeof kept_qty);
-  std::memcpy(work_len, kept_len, sizeof kept_len);
   return true;
 }
 
