@@ -1,8 +1,10 @@
 // Times the plain reference search and the library's search on the same fixed inputs,
-// one full _calc per iteration, and prints how many times faster the library is.
+// one full _calc per iteration, and prints how many times faster the library is: from
+// the separate timings, and from the two run by turns (see run_paired).
 //
 //   build/default/bin/bench_search                          everything (a few minutes)
 //   build/default/bin/bench_search --benchmark_filter=fast/  the library only
+//   build/default/bin/bench_search --benchmark_filter=paired/ the two by turns only
 //   build/default/bin/bench_search --benchmark_repetitions=5 medians of five runs each
 #include "input_families.h"
 #include "kestor_2.h"
@@ -10,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -62,6 +66,48 @@ void run_fast(benchmark::State& state, const CalcInput& input) {
   }
 }
 
+// The plain and the fast search by turns on the same input: each round times one plain
+// call and then as many fast calls as take about as long, so that both see the same
+// state of a machine whose speed drifts. The ratio of each round goes into `ratios`;
+// the median is reported as the counter "faster".
+std::map<std::string, double>& paired_ratios() {
+  static std::map<std::string, double> ratios;
+  return ratios;
+}
+
+double seconds_of(const std::chrono::steady_clock::duration& d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+void run_paired(benchmark::State& state, const std::string& name, const CalcInput& input) {
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    constexpr int ROUNDS = 5;
+    for (int round = 0; round < ROUNDS; ++round) {
+      CalcInput plain = input;
+      const auto t0 = std::chrono::steady_clock::now();
+      kestor::reference::calc(result_path().c_str(), plain.bars, plain.last_bar,
+                              plain.cut_width, plain.n, plain.len, plain.qty);
+      const double plain_time = seconds_of(std::chrono::steady_clock::now() - t0);
+      int calls = 0;
+      const auto t1 = std::chrono::steady_clock::now();
+      double fast_time = 0;
+      do {
+        CalcInput fast = input;
+        _calc(result_path().c_str(), fast.bars, fast.last_bar, fast.cut_width, fast.n, fast.len,
+              fast.qty);
+        ++calls;
+        fast_time = seconds_of(std::chrono::steady_clock::now() - t1);
+      } while (fast_time < plain_time);
+      ratios.push_back(plain_time / (fast_time / calls));
+    }
+  }
+  std::sort(ratios.begin(), ratios.end());
+  const double median = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+  state.counters["faster"] = median;
+  paired_ratios()[name] = median;
+}
+
 // Keeps the time per iteration of every benchmark, so the ratios can be printed at the
 // end: the median when it was repeated (--benchmark_repetitions), else its one run.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -102,22 +148,37 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->MinTime(0.5);
   }
+  for (const Case& c : all) {
+    if (!c.plain) continue;
+    benchmark::RegisterBenchmark(("paired/" + c.name).c_str(), run_paired, c.name, c.input)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   const std::map<std::string, double> times = reporter.times();
-  std::printf("\n%-34s %12s %12s %10s\n", "input", "plain ms", "fast ms", "faster");
+  std::printf("\n%-34s %12s %12s %10s %10s\n", "input", "plain ms", "fast ms", "faster",
+              "by turns");
   for (const Case& c : all) {
     const auto fast = times.find("fast/" + c.name);
     const auto plain = times.find("plain/" + c.name);
-    if (fast == times.end()) continue;
+    const auto paired = paired_ratios().find(c.name);
+    char by_turns[32] = "-";
+    if (paired != paired_ratios().end())
+      std::snprintf(by_turns, sizeof by_turns, "%.1fx", paired->second);
+    if (fast == times.end()) {
+      if (paired != paired_ratios().end())
+        std::printf("%-34s %12s %12s %10s %10s\n", c.name.c_str(), "-", "-", "-", by_turns);
+      continue;
+    }
     if (plain == times.end()) {
-      std::printf("%-34s %12s %12.3f %10s\n", c.name.c_str(), "-", fast->second, "-");
+      std::printf("%-34s %12s %12.3f %10s %10s\n", c.name.c_str(), "-", fast->second, "-", by_turns);
     } else {
-      std::printf("%-34s %12.1f %12.3f %9.1fx\n", c.name.c_str(), plain->second, fast->second,
-                  plain->second / fast->second);
+      std::printf("%-34s %12.1f %12.3f %9.1fx %10s\n", c.name.c_str(), plain->second,
+                  fast->second, plain->second / fast->second, by_turns);
     }
   }
   std::remove(result_path().c_str());
