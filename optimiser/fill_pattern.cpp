@@ -277,6 +277,9 @@ void extend_sums(Sums& t, int s) {
   }
 }
 
+// The bits of a word from bit 0 up to and including `bit` (0 to 63).
+inline uint64_t bits_through(int bit) { return bit == 63 ? ~0ULL : (1ULL << (bit + 1)) - 1; }
+
 // Whether the table of parts from p on marks a sum from low to high steps.
 template <typename Sums>
 bool marks_between(const Sums& t, int p, int low, int high) {
@@ -284,7 +287,7 @@ bool marks_between(const Sums& t, int p, int low, int high) {
   if (i >= t.dense[p]) return true;
   const int low_word = low >> 6;
   const uint64_t* w = t.bits[p];
-  uint64_t word = w[i] & (((high & 63) == 63) ? ~0ULL : ((1ULL << ((high & 63) + 1)) - 1));
+  uint64_t word = w[i] & bits_through(high & 63);
   while (word == 0 && i > low_word) word = w[--i];
   if (i == low_word) word &= ~0ULL << (low & 63);
   return word != 0;
@@ -308,7 +311,7 @@ int largest_sum(Sums& t, int s, int most) {
   int i = most >> 6;
   if (i >= t.dense[s]) return most;
   const uint64_t* w = t.bits[s];
-  uint64_t word = w[i] & (((most & 63) == 63) ? ~0ULL : ((1ULL << ((most & 63) + 1)) - 1));
+  uint64_t word = w[i] & bits_through(most & 63);
   while (word == 0) word = w[--i];  // the empty sum is always there
   return i * 64 + 63 - __builtin_clzll(word);
 }
@@ -677,12 +680,11 @@ void study_lengths(const float* work_len) {
   ++lengths_stamp;
   known_n = n;
   known_cut = S.cut;
-  S.lengths_descending = true;
+  S.lengths_descending = lengths_descend(work_len, n);
   S.sizes_positive = true;
   for (int i = 1; i <= n; ++i) {
     S.size[i] = static_cast<double>(work_len[i]) + S.cut;
     if (!(S.size[i] > 0)) S.sizes_positive = false;
-    if (i < n && !(work_len[i] > work_len[i + 1])) S.lengths_descending = false;
   }
   known_last_bar = last_bar;
   std::memcpy(known_bars, bar_len, sizeof known_bars);
@@ -883,7 +885,7 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
   // totals of the distances from the grid.
   S.dev_totals = S.grid > 0 && !sums.usable;
   static uint32_t dev_version = 0;
-  if (S.dev_totals && (dev_version != quantities_version || !same_quantities)) {
+  if (S.dev_totals && dev_version != quantities_version) {
     dev_version = quantities_version;
     S.dev_up[n + 1] = 0;
     S.dev_down[n + 1] = 0;

@@ -10,6 +10,20 @@
 
 namespace kestor::opt {
 
+bool lengths_descend(const float* len, int n) {
+  static float known[TABLE_SLOTS] = {};
+  static int known_n = -1;
+  static bool descending = false;
+  if (n < 0 || n >= TABLE_SLOTS) return false;
+  if (known_n == n && std::memcmp(known, len, sizeof(float) * static_cast<size_t>(n + 1)) == 0)
+    return descending;
+  std::memcpy(known, len, sizeof(float) * static_cast<size_t>(n + 1));
+  known_n = n;
+  descending = true;
+  for (int i = 1; i < n && descending; ++i) descending = len[i] > len[i + 1];
+  return descending;
+}
+
 namespace {
 
 // The share of bar b that an attempt leaves, unrounded.
@@ -33,22 +47,6 @@ double remaining_limit(float best_ratio, int b) {
   const double limit = static_cast<double>(best_ratio) * bar;
   if (!(bar > 0) || !std::isfinite(limit)) return std::numeric_limits<double>::infinity();
   return limit + std::fabs(limit) * 1e-9 + 1e-9;
-}
-
-// Whether the part lengths 1 to n descend strictly, for the lengths of the last call
-// (they stay the same for a whole search, so the answer is kept while they do).
-bool lengths_descend(const float* len, int n) {
-  static float known[TABLE_SLOTS] = {};
-  static int known_n = -1;
-  static bool descending = false;
-  if (n < 0 || n >= TABLE_SLOTS) return false;
-  if (known_n == n && std::memcmp(known, len, sizeof(float) * static_cast<size_t>(n + 1)) == 0)
-    return descending;
-  std::memcpy(known, len, sizeof(float) * static_cast<size_t>(n + 1));
-  known_n = n;
-  descending = true;
-  for (int i = 1; i < n && descending; ++i) descending = len[i] > len[i + 1];
-  return descending;
 }
 
 // With descending lengths, the first part in [from, stop) whose piece fits, or stop.

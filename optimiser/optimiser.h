@@ -115,6 +115,10 @@ inline int first_bar_holding(const float* len, int k) {
   return b;
 }
 
+// Whether the part lengths 1 to n descend strictly. The answer for the last lengths asked
+// about is kept, since they stay the same for a whole search.
+bool lengths_descend(const float* len, int n);
+
 // Builds one complete plan for start index s on fresh copies of the caller's tables,
 // improves and scores it, and writes it to result_file when it beats best_total by more
 // than the tolerance. Returns the best total after this plan.
