@@ -599,10 +599,14 @@ bool level(int s, double limit, float& left, bool fresh = true) {
     return limit == NO_LIMIT || static_cast<double>(left) < limit;
   }
 
-  // Continuation. When it cannot get below limit + a margin, any alternative that gets
-  // below the limit beats it by more than the tolerance, so its exact value is not needed.
+  // Continuation. When it cannot get below limit + the tolerance (and a little more for
+  // the rounding of the comparison in double), any alternative that gets below the limit
+  // beats it by more than the tolerance, so its exact value is not needed.
   float cont_left = 0.0f;
-  const bool cont_found = level(j, limit == NO_LIMIT ? NO_LIMIT : limit + 0.002, cont_left);
+  const double cont_limit =
+      limit == NO_LIMIT ? NO_LIMIT
+                        : limit + TOLERANCE * (1 + 1e-9) + std::fabs(limit) * 1e-12 + 1e-12;
+  const bool cont_found = level(j, cont_limit, cont_left);
 
   const bool has_alternative = run_pieces > 0 && S.piece[run_pieces - 1] >= s;
   const bool cont_counts = cont_found && (limit == NO_LIMIT || static_cast<double>(cont_left) < limit);
