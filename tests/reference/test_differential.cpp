@@ -130,3 +130,23 @@ TEST(DifferentialLarge, WideRange) {
 }
 
 }  // namespace
+
+// A completion that the continuation leaves less than the tolerance above what the caller
+// asks for still decides against an alternative: the continuation's exact value is needed
+// up to the limit plus the tolerance. A search that stops the continuation short of that
+// keeps the alternative here and cuts the first bar differently.
+TEST(DifferentialFixtures, ContinuationJustAboveTheLimit) {
+  CalcInput input;
+  input.bars[0] = 124;
+  input.last_bar = 0;
+  input.cut_width = 0;
+  const float lengths[] = {44.9994011f, 41.9994011f, 36.0007019f, 27.9995003f,
+                           25.9995995f, 16.0009003f, 14.0003004f};
+  const int16_t quantities[] = {1, 2, 1, 1, 1, 1, 1};
+  input.n = 7;
+  for (int i = 0; i < input.n; ++i) {
+    input.len[i + 1] = lengths[i];
+    input.qty[i + 1] = quantities[i];
+  }
+  EXPECT_EQ(compare(input, "fixture"), "");
+}
