@@ -79,6 +79,7 @@ struct Search {
   bool dev_totals = false;  // dev_up and dev_down hold for this search
   double below_zero = 0.0;  // no remaining length that a placement leaves is below -below_zero
   double error_per_step = 0.0;         // bound on the rounding of one step; 0 when exact
+  uint64_t levels = 0;                 // levels entered so far, over all searches
 };
 
 Search S;
@@ -506,6 +507,86 @@ inline bool cannot_reach(double limit, int s, bool plain, float remaining, int p
   return false;
 }
 
+// Completions of big plain subtrees. A level that can only take away pieces it places
+// itself, with the quantities from its start part on still those at the start of the
+// search, finds a completion that depends only on that part, those quantities, the
+// remaining length, how many pieces the pattern holds, and the lengths and the cut width.
+// The plan builds of one call meet the same such level again and again: the completion
+// of a first-fit run of parts below the start index is often the continuation inside a
+// best-bar search, and the searches of different plan builds share their early patterns.
+// So where a level's every completion counts (its limit lies above what is here) and its
+// subtree was big, its completion is kept: the pieces it adds and what it leaves.
+constexpr int COMPLETIONS = 512;
+constexpr uint64_t BIG_SUBTREE = 256;  // levels
+struct Completion {
+  uint32_t lengths_stamp = 0;  // 0: empty
+  uint32_t hash = 0;
+  int16_t start = 0;
+  int16_t pieces = 0;
+  int16_t n = 0;
+  int16_t added = 0;
+  float remaining = 0.0f;
+  float left = 0.0f;
+  int16_t qty[TABLE_SLOTS] = {};  // of parts start to n
+  int16_t piece[MAX_PIECES] = {};
+};
+Completion completions[COMPLETIONS];
+
+uint32_t completion_hash(int s) {
+  uint64_t h = 0xcbf29ce484222325ULL;
+  for (int i = s; i <= S.n; ++i) {
+    h ^= static_cast<uint16_t>(S.qty[i]);
+    h *= 0x100000001b3ULL;
+  }
+  uint32_t bits = 0;
+  std::memcpy(&bits, &S.remaining, sizeof bits);
+  h ^= bits;
+  h *= 0x100000001b3ULL;
+  h ^= static_cast<uint64_t>(s) << 8 | static_cast<uint64_t>(S.pieces);
+  h *= 0x100000001b3ULL;
+  return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+bool level(int s, double limit, float& left, bool fresh = true, bool remembered = true);
+
+// level(s, limit, left) for a plain level at s whose quantities from s on are those at
+// the start, through the kept completions.
+bool remembered_level(int s, double limit, float& left) {
+  const int n = S.n;
+  const uint32_t hash = completion_hash(s);
+  Completion& kept = completions[hash % COMPLETIONS];
+  const size_t qty_bytes = sizeof(int16_t) * static_cast<size_t>(n - s + 1);
+  if (kept.lengths_stamp == lengths_stamp && kept.hash == hash && kept.start == s &&
+      kept.pieces == S.pieces && kept.n == n &&
+      std::memcmp(&kept.remaining, &S.remaining, sizeof(float)) == 0 &&
+      std::memcmp(kept.qty, S.qty + s, qty_bytes) == 0) {
+    if (!(limit == NO_LIMIT || static_cast<double>(kept.left) < limit)) return false;
+    append(kept.piece, kept.added);
+    S.remaining = kept.left;
+    left = kept.left;
+    return true;
+  }
+  int16_t qty[TABLE_SLOTS];
+  std::memcpy(qty, S.qty + s, qty_bytes);
+  const float remaining = S.remaining;
+  const int pieces = S.pieces;
+  const uint64_t levels = S.levels;
+  const bool found = level(s, limit, left, true, false);
+  if (found && S.levels - levels >= BIG_SUBTREE) {
+    kept.lengths_stamp = lengths_stamp;
+    kept.hash = hash;
+    kept.start = static_cast<int16_t>(s);
+    kept.pieces = static_cast<int16_t>(pieces);
+    kept.n = static_cast<int16_t>(n);
+    kept.remaining = remaining;
+    kept.left = S.remaining;
+    kept.added = static_cast<int16_t>(S.pieces - pieces);
+    std::memcpy(kept.qty, qty, qty_bytes);
+    std::memcpy(kept.piece, S.piece + pieces, sizeof(int16_t) * static_cast<size_t>(kept.added));
+  }
+  return found;
+}
+
 // The first part from s on that has quantity left and fits, or n + 1. Lengths descend, so
 // the parts that fit are the ones from the first that fits on. Parts above s still have
 // the quantity they had when the search started.
@@ -551,8 +632,9 @@ int first_fitting(int s) {
 // `fresh` says that no part above s has pieces in the pattern yet, so that their
 // quantities are still those at the start (true everywhere but at the refill of an
 // alternative whose run does not come back to the same state).
-bool level(int s, double limit, float& left, bool fresh = true) {
+bool level(int s, double limit, float& left, bool fresh, bool remembered) {
   const int n = S.n;
+  ++S.levels;
   if (fresh) {
     if (s < n && S.qty[s] == 0) s = std::min<int>(S.next_left[s + 1], n);
   } else {
@@ -577,6 +659,9 @@ bool level(int s, double limit, float& left, bool fresh = true) {
       return limit == NO_LIMIT || static_cast<double>(left) < limit;
     }
   }
+  if (remembered && fresh && S.ordered && last < s && s <= n &&
+      (limit == NO_LIMIT || limit > static_cast<double>(S.remaining)))
+    return remembered_level(s, limit, left);
   if (limit != NO_LIMIT &&
       cannot_reach(limit, s, fresh && S.ordered && last < s, S.remaining, S.pieces))
     return false;
