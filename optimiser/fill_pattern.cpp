@@ -79,6 +79,8 @@ struct Search {
   bool dev_totals = false;  // dev_up and dev_down hold for this search
   double below_zero = 0.0;  // no remaining length that a placement leaves is below -below_zero
   double error_per_step = 0.0;         // bound on the rounding of one step; 0 when exact
+  double longest_bar = 0.0;            // the largest magnitude of the bars in use
+  double top_bar = 0.0;                // the longest bar in use, or 0
   uint64_t levels = 0;                 // levels entered so far, over all searches
 };
 
@@ -215,11 +217,8 @@ void prepare_sums(Sums& t, const int16_t* work_qty, int cap, double unit, StepOf
 void build_sums(const int16_t* work_qty) {
   sums.usable = false;
   if (S.error_per_step != 0 || S.exact_bits < 0 || !S.ordered) return;
-  const double unit = std::ldexp(1.0, S.exact_bits);
-  double top = 0;
-  for (int b = 0; b <= last_bar && b < BAR_SLOTS; ++b)
-    top = std::max(top, static_cast<double>(bar_len[b]));
-  const double cap = (top + S.cut) * unit;
+  const double unit = static_cast<double>(1 << S.exact_bits);
+  const double cap = (S.top_bar + S.cut) * unit;
   if (!(cap >= 0) || cap > 64.0 * SUM_WORDS - 1) return;
   if (!S.sizes_whole_steps) return;
   prepare_sums(sums, work_qty, static_cast<int>(cap), unit,
@@ -587,6 +586,12 @@ bool remembered_level(int s, double limit, float& left) {
   return found;
 }
 
+// Whether a piece of the shortest part that had quantity at the start still fits.
+inline bool shortest_fits() {
+  return S.pieces < MAX_PIECES && S.shortest_left != 0 &&
+         static_cast<double>(S.len[S.shortest_left]) < static_cast<double>(S.remaining) + TOLERANCE;
+}
+
 // The first part from s on that has quantity left and fits, or n + 1. Lengths descend, so
 // the parts that fit are the ones from the first that fits on. Parts above s still have
 // the quantity they had when the search started.
@@ -647,9 +652,7 @@ bool level(int s, double limit, float& left, bool fresh, bool remembered) {
   const int last = S.pieces > 0 ? S.piece[S.pieces - 1] : 0;
   if (S.ordered && last < s && s <= n) {
     // Nothing fits when the shortest part that had quantity at the start does not.
-    if (S.pieces >= MAX_PIECES || S.shortest_left == 0 ||
-        !(static_cast<double>(S.len[S.shortest_left]) <
-          static_cast<double>(S.remaining) + TOLERANCE)) {
+    if (!shortest_fits()) {
       left = S.remaining;
       return limit == NO_LIMIT || static_cast<double>(left) < limit;
     }
@@ -659,8 +662,9 @@ bool level(int s, double limit, float& left, bool fresh, bool remembered) {
       return limit == NO_LIMIT || static_cast<double>(left) < limit;
     }
   }
-  if (remembered && fresh && S.ordered && last < s && s <= n &&
-      (limit == NO_LIMIT || limit > static_cast<double>(S.remaining)))
+  // (No limit is infinity, above every remaining length.)
+  if (limit > static_cast<double>(S.remaining) && remembered && fresh && S.ordered &&
+      last < s && s <= n)
     return remembered_level(s, limit, left);
   if (limit != NO_LIMIT &&
       cannot_reach(limit, s, fresh && S.ordered && last < s, S.remaining, S.pieces))
@@ -691,7 +695,14 @@ bool level(int s, double limit, float& left, bool fresh, bool remembered) {
   const double cont_limit =
       limit == NO_LIMIT ? NO_LIMIT
                         : limit + TOLERANCE * (1 + 1e-9) + std::fabs(limit) * 1e-12 + 1e-12;
-  const bool cont_found = level(j, cont_limit, cont_left);
+  // Where not even the shortest part fits any more, the continuation places nothing.
+  bool cont_found;
+  if (S.ordered && !shortest_fits()) {
+    cont_left = S.remaining;
+    cont_found = cont_limit == NO_LIMIT || static_cast<double>(cont_left) < cont_limit;
+  } else {
+    cont_found = level(j, cont_limit, cont_left);
+  }
 
   const bool has_alternative = run_pieces > 0 && S.piece[run_pieces - 1] >= s;
   const bool cont_counts = cont_found && (limit == NO_LIMIT || static_cast<double>(cont_left) < limit);
@@ -724,10 +735,9 @@ bool level(int s, double limit, float& left, bool fresh, bool remembered) {
                  static_cast<float>(static_cast<double>(given_back) - p_size) == run_left);
   if (!same_run) saved_from = 0;
   const int run_saved = run_pieces - saved_from;
-  std::memcpy(saved, S.piece + saved_from, sizeof(int16_t) * static_cast<size_t>(run_saved));
-  if (cont_found)
-    std::memcpy(saved + run_saved, S.piece + run_pieces,
-                sizeof(int16_t) * static_cast<size_t>(cont_extra));
+  // Few pieces as a rule: plain loops beat calls of memcpy here.
+  for (int i = 0; i < run_saved; ++i) saved[i] = S.piece[saved_from + i];
+  for (int i = 0; i < cont_extra; ++i) saved[run_saved + i] = S.piece[run_pieces + i];
 
   cut_back_to(run_pieces - 1);  // gives p back
   S.remaining = given_back;
@@ -777,6 +787,12 @@ void study_lengths(const float* work_len) {
   }
   known_last_bar = last_bar;
   std::memcpy(known_bars, bar_len, sizeof known_bars);
+  S.longest_bar = 0;
+  S.top_bar = 0;
+  for (int b = 0; b <= last_bar && b < BAR_SLOTS; ++b) {
+    S.longest_bar = std::max(S.longest_bar, std::fabs(static_cast<double>(bar_len[b])));
+    S.top_bar = std::max(S.top_bar, static_cast<double>(bar_len[b]));
+  }
   std::memcpy(known_len, work_len, sizeof(float) * static_cast<size_t>(n + 1));
 
   S.exact_bits = -1;
@@ -880,11 +896,9 @@ void study_lengths(const float* work_len) {
 // enough that every value the search can reach is a float.
 bool exact_mode(double rem) {
   if (S.exact_bits < 0) return false;
-  double biggest = std::fabs(S.cut) + std::fabs(rem);
-  for (int b = 0; b <= last_bar && b < BAR_SLOTS; ++b)
-    biggest = std::max(biggest, std::fabs(static_cast<double>(bar_len[b])));
+  const double biggest = std::max(std::fabs(S.cut) + std::fabs(rem), S.longest_bar);
   for (int bits = S.exact_bits; bits <= 9; ++bits) {
-    const double scale = std::ldexp(1.0, bits);
+    const double scale = static_cast<double>(1 << bits);
     if ((biggest + std::fabs(S.cut) + 1) * scale > 8388608.0) return false;
     if (std::floor(rem * scale) == rem * scale) return true;
   }
