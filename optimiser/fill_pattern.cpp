@@ -44,11 +44,14 @@ struct Search {
   double cut = 0.0;
   double size[TABLE_SLOTS + 1] = {};   // part length plus cut width, per part
   double avail[TABLE_SLOTS + 2] = {};  // total size of the pieces of parts from s on
+  bool avail_ready = false;            // avail holds for the quantities of this search
+  const int16_t* start_qty = nullptr;  // the quantities at the start (see known_qty)
   int16_t next_left[TABLE_SLOTS + 2] = {};  // first part from s on with quantity left at the start
   int shortest_left = 0;  // the last part with quantity at the start (0: none)
   bool ordered = false;                // lengths strictly descending, quantities not negative
   bool lengths_descending = false;     // see study_lengths
   bool sizes_positive = false;         // every part length plus the cut width is above 0
+  bool sizes_finite = false;           // and finite
   double floor_left = 0.0;             // no placed piece leaves less than this
   int exact_bits = -1;                 // see study_lengths
   bool sizes_whole_steps = false;      // exact_bits >= 0 and every size is at least one step
@@ -85,6 +88,22 @@ struct Search {
 };
 
 Search S;
+
+// The totals in avail are worked out when a bound first needs them: searches whose
+// bounds come from the sum tables seldom do.
+void ensure_avail() {
+  if (S.avail_ready) return;
+  const int n = S.n;
+  const int16_t* qty = S.start_qty;
+  S.avail[n + 1] = 0;
+  double avail = 0;
+  for (int i = n; i >= 1; --i) {
+    if (qty[i] > 0) avail += qty[i] * S.size[i];
+    S.avail[i] = avail;
+  }
+  S.avail[0] = S.avail[1];
+  S.avail_ready = true;
+}
 
 inline bool fits(int j) {
   return S.pieces < MAX_PIECES &&
@@ -375,6 +394,7 @@ RoundingBounds rounding_bounds;
 
 double rounding_below(int s, int e) {
   const int n = S.n;
+  ensure_avail();
   // Every value of the subtree is a double below 2^e, so at most this.
   const double top = std::nextafter(std::ldexp(1.0, e), 0.0);
   const double limit = S.floor_left + S.grid;
@@ -486,7 +506,11 @@ inline bool cannot_reach(double limit, int s, bool plain, float remaining, int p
       return here - taken * sums.step_len >= limit;
     }
   }
+  // Where the sum tables serve, the total of what is left is no bound worth working out
+  // for the few levels that could give back a piece placed before them.
+  if (sums.usable) return false;
   const double steps = MAX_PIECES + 4 + 2.0 * (S.n - s + 2);
+  ensure_avail();
   if (here - S.avail[s] * (1 + 1e-12) - steps * S.error_per_step - 1e-9 >= limit) return true;
   // The grid bound is worked out for limits below floor_left + grid, the near ties.
   if (plain && S.grid > 0 && here > S.floor_left && limit < S.floor_left + S.grid) {
@@ -781,9 +805,11 @@ void study_lengths(const float* work_len) {
   known_cut = S.cut;
   S.lengths_descending = lengths_descend(work_len, n);
   S.sizes_positive = true;
+  S.sizes_finite = true;
   for (int i = 1; i <= n; ++i) {
     S.size[i] = static_cast<double>(work_len[i]) + S.cut;
     if (!(S.size[i] > 0)) S.sizes_positive = false;
+    if (!std::isfinite(S.size[i])) S.sizes_finite = false;
   }
   known_last_bar = last_bar;
   std::memcpy(known_bars, bar_len, sizeof known_bars);
@@ -938,29 +964,23 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
     known_n = n;
     known_stamp = lengths_stamp;
     std::memcpy(known_qty, work_qty, sizeof(int16_t) * static_cast<size_t>(n + 1));
-    S.avail[n + 1] = 0;
     S.next_left[n + 1] = static_cast<int16_t>(n + 1);
     quantities_ok = true;
     int16_t next = static_cast<int16_t>(n + 1);
-    double avail = 0;
     for (int i = n; i >= 1; --i) {
       const int q = work_qty[i];
       if (q != 0) {
         next = static_cast<int16_t>(i);
-        if (q > 0) {
-          avail += q * S.size[i];
-        } else {
-          quantities_ok = false;
-        }
+        if (q < 0) quantities_ok = false;
       }
       S.next_left[i] = next;
-      S.avail[i] = avail;
     }
-    S.avail[0] = S.avail[1];
+    S.avail_ready = false;
     S.shortest_left = 0;
     for (int i = n; i >= 1 && S.shortest_left == 0; --i)
       if (work_qty[i] > 0) S.shortest_left = i;
   }
+  S.start_qty = known_qty;
   S.ordered = S.lengths_descending && quantities_ok;
   const bool sizes_positive = S.sizes_positive;
 
@@ -977,7 +997,7 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
   }
   // Outside the input conditions (pieces of no positive length, lengths that are not
   // numbers) the bounds prove nothing: search without them.
-  if (!sizes_positive || !std::isfinite(rem) || !std::isfinite(S.avail[1])) {
+  if (!sizes_positive || !std::isfinite(rem) || !S.sizes_finite) {
     S.floor_left = -NO_LIMIT;
     S.error_per_step = -1;
   }
