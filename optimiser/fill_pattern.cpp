@@ -121,6 +121,16 @@ inline void cut_back_to(int keep) {
   while (S.pieces > keep) ++S.qty[S.piece[--S.pieces]];
 }
 
+// Copies count pieces; mostly one or two, which do without a call of memcpy.
+inline void copy_pieces(int16_t* to, const int16_t* from, int count) {
+  if (count > 2) {
+    std::memcpy(to, from, sizeof(int16_t) * static_cast<size_t>(count));
+    return;
+  }
+  if (count > 0) to[0] = from[0];
+  if (count > 1) to[1] = from[1];
+}
+
 inline void append(const int16_t* pieces, int count) {
   for (int i = 0; i < count; ++i) {
     S.piece[S.pieces++] = pieces[i];
@@ -152,6 +162,9 @@ struct SumTables {
   int step[TABLE_SLOTS + 1] = {};  // steps of one piece, per part
   int16_t qty[TABLE_SLOTS + 1] = {};
   int dense[TABLE_SLOTS + 2] = {};
+  // The table of part p is row at[p] of bits: a part without pieces to add shares the
+  // row of the part after it.
+  int16_t at[TABLE_SLOTS + 2] = {};
   uint64_t bits[TABLE_SLOTS + 2][Words] = {};
   uint64_t spare[Words] = {};  // a second buffer for building one table
 };
@@ -188,10 +201,10 @@ KESTOR_WORD_LOOPS void copy_shifted_words(const uint64_t* __restrict src, int sr
   while (dense > 0 && w[dense - 1] == ~0ULL) --dense;
 }
 
-// Sets bits[s] to the sums of bits[s + 1] together with those sums plus `shift` steps.
+// The table of the parts from p on.
 template <typename Sums>
-void copy_shifted_sums(Sums& t, int s, int shift) {
-  copy_shifted_words(t.bits[s + 1], t.dense[s + 1], t.bits[s], t.dense[s], shift);
+inline const uint64_t* table_of(const Sums& t, int p) {
+  return t.bits[t.at[p]];
 }
 
 // Makes the tables ready for a search with these quantities: keeps those of the last
@@ -221,6 +234,7 @@ void prepare_sums(Sums& t, const int16_t* work_qty, int cap, double unit, StepOf
     t.words = cap / 64 + 1;
     for (int j = 1; j <= n; ++j) t.step[j] = fresh_step(j);
     // Only the empty sum; bits above cap count as reachable, queries never reach them.
+    t.at[n + 1] = static_cast<int16_t>(n + 1);
     uint64_t* base = t.bits[n + 1];
     for (int i = 0; i < t.words; ++i) base[i] = 0;
     base[0] = 1;
@@ -266,26 +280,35 @@ void extend_sums(Sums& t, int s) {
     t.qty[p] = S.qty[p];
     const int step = t.step[p];
     int left = std::max<int>(S.qty[p], 0);
-    if (left > 0 && step <= t.cap) {
-      // The first piece: the sums of p + 1 and the same shifted by one step, in one pass.
-      copy_shifted_sums(t, p, step);
-      --left;
-    } else {
+    if (left == 0 || step > t.cap) {
+      t.at[p] = t.at[p + 1];
       t.dense[p] = t.dense[p + 1];
-      std::memcpy(t.bits[p], t.bits[p + 1], sizeof(uint64_t) * static_cast<size_t>(t.dense[p]));
-      left = 0;
+      continue;
     }
-    // The further pieces in chunks of 2, 4, 8, ...: each pass adds the chunk to every sum.
-    // The passes go from one buffer to the other (the table's and a spare one), which
-    // lets the word loop run on whole vectors; the last one ends in the table.
-    uint64_t* from = t.bits[p];
-    int from_dense = t.dense[p];
+    t.at[p] = static_cast<int16_t>(p);
+    // The first piece adds the sums of p + 1 shifted by one step; the further pieces are
+    // added in chunks of 2, 4, 8, ..., each pass adding the chunk to every sum. The
+    // passes go from one buffer to the other (the table's row and a spare one), which
+    // lets the word loop run on whole vectors; the first goes where the last one then
+    // ends in the row.
+    int passes = 1;
+    for (int more = left - 1, chunk = 2; more > 0; chunk *= 2) {
+      const int take = std::min(chunk, more);
+      more -= take;
+      if (static_cast<long long>(take) * step > t.cap) break;
+      ++passes;
+    }
+    uint64_t* to = passes % 2 == 1 ? t.bits[p] : t.spare;
+    int to_dense = 0;
+    copy_shifted_words(table_of(t, p + 1), t.dense[p + 1], to, to_dense, step);
+    --left;
+    uint64_t* from = to;
+    int from_dense = to_dense;
     for (int chunk = 2; left > 0 && from_dense > 0; chunk *= 2) {
       const int take = std::min(chunk, left);
       left -= take;
       if (static_cast<long long>(take) * step > t.cap) break;
-      uint64_t* to = from == t.bits[p] ? t.spare : t.bits[p];
-      int to_dense = 0;
+      to = from == t.bits[p] ? t.spare : t.bits[p];
       copy_shifted_words(from, from_dense, to, to_dense, take * step);
       from = to;
       from_dense = to_dense;
@@ -305,7 +328,7 @@ bool marks_between(const Sums& t, int p, int low, int high) {
   int i = high >> 6;
   if (i >= t.dense[p]) return true;
   const int low_word = low >> 6;
-  const uint64_t* w = t.bits[p];
+  const uint64_t* w = table_of(t, p);
   uint64_t word = w[i] & bits_through(high & 63);
   while (word == 0 && i > low_word) word = w[--i];
   if (i == low_word) word &= ~0ULL << (low & 63);
@@ -329,7 +352,7 @@ int largest_sum(Sums& t, int s, int most) {
   extend_sums(t, s);
   int i = most >> 6;
   if (i >= t.dense[s]) return most;
-  const uint64_t* w = t.bits[s];
+  const uint64_t* w = table_of(t, s);
   uint64_t word = w[i] & bits_through(most & 63);
   while (word == 0) word = w[--i];  // the empty sum is always there
   return i * 64 + 63 - __builtin_clzll(word);
@@ -759,9 +782,8 @@ bool level(int s, double limit, float& left, bool fresh, bool remembered) {
                  static_cast<float>(static_cast<double>(given_back) - p_size) == run_left);
   if (!same_run) saved_from = 0;
   const int run_saved = run_pieces - saved_from;
-  // Few pieces as a rule: plain loops beat calls of memcpy here.
-  for (int i = 0; i < run_saved; ++i) saved[i] = S.piece[saved_from + i];
-  for (int i = 0; i < cont_extra; ++i) saved[run_saved + i] = S.piece[run_pieces + i];
+  copy_pieces(saved, S.piece + saved_from, run_saved);
+  copy_pieces(saved + run_saved, S.piece + run_pieces, cont_extra);
 
   cut_back_to(run_pieces - 1);  // gives p back
   S.remaining = given_back;
