@@ -48,6 +48,7 @@ struct Search {
   const int16_t* start_qty = nullptr;  // the quantities at the start (see known_qty)
   int16_t next_left[TABLE_SLOTS + 2] = {};  // first part from s on with quantity left at the start
   int shortest_left = 0;  // the last part with quantity at the start (0: none)
+  double shortest_length = 0;  // its length, or infinity (none)
   bool ordered = false;                // lengths strictly descending, quantities not negative
   bool lengths_descending = false;     // see study_lengths
   bool sizes_positive = false;         // every part length plus the cut width is above 0
@@ -635,8 +636,8 @@ bool remembered_level(int s, double limit, float& left) {
 
 // Whether a piece of the shortest part that had quantity at the start still fits.
 inline bool shortest_fits() {
-  return S.pieces < MAX_PIECES && S.shortest_left != 0 &&
-         static_cast<double>(S.len[S.shortest_left]) < static_cast<double>(S.remaining) + TOLERANCE;
+  return S.pieces < MAX_PIECES &&
+         S.shortest_length < static_cast<double>(S.remaining) + TOLERANCE;
 }
 
 // The first part from s on that has quantity left and fits, or n + 1. Lengths descend, so
@@ -698,11 +699,6 @@ bool level(int s, double limit, float& left, bool fresh, bool remembered) {
   // search goes straight on to the first part that fits.
   const int last = S.pieces > 0 ? S.piece[S.pieces - 1] : 0;
   if (S.ordered && last < s && s <= n) {
-    // Nothing fits when the shortest part that had quantity at the start does not.
-    if (!shortest_fits()) {
-      left = S.remaining;
-      return limit == NO_LIMIT || static_cast<double>(left) < limit;
-    }
     s = first_fitting(s);
     if (s > n) {
       left = S.remaining;
@@ -1003,6 +999,7 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
       if (work_qty[i] > 0) S.shortest_left = i;
   }
   S.start_qty = known_qty;
+  S.shortest_length = S.shortest_left != 0 ? static_cast<double>(work_len[S.shortest_left]) : NO_LIMIT;
   S.ordered = S.lengths_descending && quantities_ok;
   const bool sizes_positive = S.sizes_positive;
 
