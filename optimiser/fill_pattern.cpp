@@ -974,6 +974,7 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
   static int known_n = -1;
   static uint32_t known_stamp = 0;
   static bool quantities_ok = true;
+  static int next_from = 0;  // next_left holds from this part on
   const bool same_quantities =
       known_n == n && known_stamp == lengths_stamp &&
       std::memcmp(known_qty, work_qty, sizeof(int16_t) * static_cast<size_t>(n + 1)) == 0;
@@ -983,20 +984,24 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
     known_stamp = lengths_stamp;
     std::memcpy(known_qty, work_qty, sizeof(int16_t) * static_cast<size_t>(n + 1));
     S.next_left[n + 1] = static_cast<int16_t>(n + 1);
-    quantities_ok = true;
-    int16_t next = static_cast<int16_t>(n + 1);
-    for (int i = n; i >= 1; --i) {
-      const int q = work_qty[i];
-      if (q != 0) {
-        next = static_cast<int16_t>(i);
-        if (q < 0) quantities_ok = false;
-      }
-      S.next_left[i] = next;
-    }
+    next_from = n + 1;
+    int negative = 0;
+    for (int i = 1; i <= n; ++i) negative |= work_qty[i] < 0;
+    quantities_ok = negative == 0;
     S.avail_ready = false;
     S.shortest_left = 0;
     for (int i = n; i >= 1 && S.shortest_left == 0; --i)
       if (work_qty[i] > 0) S.shortest_left = i;
+  }
+  // The search looks at next_left only for parts after its start.
+  const int next_needed = std::max<int>(start, 1);
+  if (next_needed < next_from) {
+    int16_t next = S.next_left[next_from];
+    for (int i = next_from - 1; i >= next_needed; --i) {
+      if (work_qty[i] != 0) next = static_cast<int16_t>(i);
+      S.next_left[i] = next;
+    }
+    next_from = next_needed;
   }
   S.start_qty = known_qty;
   S.shortest_length = S.shortest_left != 0 ? static_cast<double>(work_len[S.shortest_left]) : NO_LIMIT;
