@@ -210,6 +210,47 @@ TEST(Generators, BestBarRepeatsAnOutcomeOnlyWithinOneCall) {
   close_pattern_cache();
 }
 
+// The search keeps big completions and replays them when the same subtree comes again.
+// Two completions from the same remaining length and the same quantities, one in a
+// pattern that is nearly empty and one in a pattern that is nearly full, are different
+// subtrees: the nearly full one stops at 51 pieces. Each must come out as it does on its
+// own, in either order. (Lengths in tenths that fall slowly: many completions are near
+// ties, so both searches are big.)
+TEST(Generators, KeptCompletionsDependOnThePiecesAlreadyThere) {
+  SetRunState({100000}, 0);
+  std::vector<std::pair<float, int16_t>> parts{{50000, 50}};
+  for (int i = 0; i < 40; ++i)
+    parts.push_back({static_cast<float>(std::round(6000 * std::pow(0.9, i)) / 10), 2});
+  const auto complete = [&](int given) {
+    WorkTables tables(parts);
+    tables.qty[1] = static_cast<int16_t>(50 - given);
+    cut_pattern pattern = MakePattern(0, 1, std::vector<int>(static_cast<size_t>(given), 1));
+    float remaining = 2500.3f;
+    fill_pattern(tables.qty, tables.len, &pattern, &remaining, 2);
+    return std::make_pair(Pieces(pattern), remaining);
+  };
+  // Other lengths in between: nothing kept from one call serves the next.
+  const auto forget = [] {
+    WorkTables other({{7.0f, 1}});
+    cut_pattern pattern = MakePattern(0, 1, {1});
+    float remaining = 3;
+    fill_pattern(other.qty, other.len, &pattern, &remaining, 1);
+  };
+  forget();
+  const auto nearly_empty = complete(1);
+  forget();
+  const auto nearly_full = complete(45);
+  ASSERT_EQ(nearly_full.first.size(), static_cast<size_t>(MAX_PIECES));
+  ASSERT_NE(nearly_full.first.size() - 44, nearly_empty.first.size());
+
+  forget();
+  EXPECT_EQ(complete(1), nearly_empty);
+  EXPECT_EQ(complete(45), nearly_full);
+  forget();
+  EXPECT_EQ(complete(45), nearly_full);
+  EXPECT_EQ(complete(1), nearly_empty);
+}
+
 struct FillCase {
   const char* name;
   float cut;
