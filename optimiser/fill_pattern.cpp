@@ -72,8 +72,8 @@ struct Search {
   // grid_dev of the pieces of parts from t on.
   double round_from[TABLE_SLOTS + 1] = {};
   double round_size[TABLE_SLOTS + 1] = {};     // round_from[j] + size[j], or 0
-  double drift_most[TABLE_SLOTS + 2] = {};     // see grid_bound_holds
-  double least_low_bit[TABLE_SLOTS + 2] = {};  // least low_bit of the sizes from t on
+  double pair_drift[TABLE_SLOTS + 1] = {};     // see rounding_below
+  double low_bit[TABLE_SLOTS + 1] = {};        // the lowest set bit of the size, per part
   double min_round_size[TABLE_SLOTS + 2] = {};
   double grid_dev[TABLE_SLOTS + 1] = {};
   double dev_share_up[TABLE_SLOTS + 2] = {};
@@ -427,8 +427,23 @@ double rounding_below(int s, int e) {
   const double margin = crude + TOLERANCE + 1;
   const double fit_room = top + TOLERANCE;
 
+  // The pieces a completion adds take away no more than what is here less the least a
+  // placement leaves, give or take the rounding: so there are no more of them than of
+  // the smallest pieces that fit in that much (sizes ascend from part n down).
+  int pieces_left = 0;
+  double room = (top - S.floor_left + margin) * (1 + 1e-9);
+  for (int j = n; j >= s && pieces_left < MAX_PIECES; --j) {
+    const int q = S.qty[j];
+    if (q <= 0) continue;
+    const double fit = std::floor(room / S.size[j]);
+    const int take = fit < q ? static_cast<int>(fit) : q;
+    pieces_left += take;
+    room -= take * S.size[j];
+    if (take < q) break;
+  }
+  pieces_left = std::min(pieces_left, MAX_PIECES);
+
   double rounding = 0;
-  int pieces_left = MAX_PIECES;
   for (int j = s; j <= n && pieces_left > 0; ++j) {
     const int q = S.qty[j];
     if (q <= 0 || !(static_cast<double>(S.len[j]) < fit_room)) continue;
@@ -438,19 +453,32 @@ double rounding_below(int s, int e) {
     pieces_left -= take;
     rounding += take * half_spacing(std::max(leaves, S.below_zero));
   }
-  // A level at t gives back a piece of a part p >= t, from what was there before it
-  // (below `before` on the way to a completion below limit). Its move needs p's
-  // threshold plus its size to fit below that.
-  int first_moving = s;
-  for (int t = s; t <= n; ++t) {
+  // A level at t gives back a piece of a part p >= t that the subtree placed (so p has
+  // quantity), from what was there before it (below `before` on the way to a completion
+  // below limit). Its move needs p's threshold plus its size to fit below that. The
+  // levels are taken from n down, where `before` only grows, so a part once among the
+  // moving ones stays there; `waiting` holds the parts with quantity not yet among them.
+  int16_t waiting[TABLE_SLOTS];
+  int waiting_count = 0;
+  double drift_here = -1;  // the most one give-back of a moving part moves it; -1: none moves
+  double least_low_bit = NO_LIMIT;  // of the moving parts
+  for (int t = n; t >= s; --t) {
+    if (S.qty[t] > 0) waiting[waiting_count++] = static_cast<int16_t>(t);
     if (S.qty[t] <= 0 && t != n) continue;
     const double before = std::min(top, limit + S.avail[t + 1] + margin) * (1 + 1e-12) + 1e-9;
-    first_moving = std::max(first_moving, t);
-    while (first_moving <= n && !(S.round_size[first_moving] <= before)) ++first_moving;
-    if (first_moving > n) break;
+    for (int i = 0; i < waiting_count;) {
+      const int p = waiting[i];
+      if (S.round_size[p] <= before) {
+        drift_here = std::max(drift_here, S.pair_drift[p]);
+        least_low_bit = std::min(least_low_bit, S.low_bit[p]);
+        waiting[i] = waiting[--waiting_count];
+      } else {
+        ++i;
+      }
+    }
+    if (drift_here < 0) continue;
     // The tie argument needs the double-precision sums of the pair to be exact.
-    const double drift =
-        S.least_low_bit[first_moving] * 0x1p50 >= top ? S.drift_most[first_moving] : NO_LIMIT;
+    const double drift = least_low_bit * 0x1p50 >= top ? drift_here : NO_LIMIT;
     rounding += drift < NO_LIMIT ? drift : 2 * half_spacing(std::max(before, S.below_zero));
   }
   // Each step is formed in double before it is rounded to float, which may round too.
@@ -468,7 +496,7 @@ double rounding_below(int s, int e) {
 // places and gives back one piece at most at each level it passes through. A placement
 // rounds only when what it leaves is at least round_from of its part: less than that is
 // a float. A give-back moves the value away from what it was before the placement only
-// when that placement rounded from a tie (see drift_most). Each rounding moves the value
+// when that placement rounded from a tie (see pair_drift). Each rounding moves the value
 // by at most half the spacing at its size; and since the pieces come in ascending part
 // order, a placement that is followed by pieces of parts from j on, on the way to a
 // completion below limit, leaves less than limit plus the pieces of those parts. The
@@ -888,8 +916,6 @@ void study_lengths(const float* work_len) {
     S.dev_share_up[n + 1] = 0;
     S.dev_share_down[n + 1] = 0;
     S.min_round_size[n + 1] = NO_LIMIT;
-    S.drift_most[n + 1] = 0;
-    S.least_low_bit[n + 1] = NO_LIMIT;
     // A negative remaining length is at most cut + tolerance below 0 (and a little
     // more for rounding); a placement that leaves one is a float when both the
     // part's rounding threshold and what was there before exceed it.
@@ -926,9 +952,8 @@ void study_lengths(const float* work_len) {
       // only when both round to even from a tie, which needs what was there and what
       // the placement leaves to share the float spacing 2 * low_bit; the move is then
       // at most that spacing. Parts without a threshold may move it by any rounding.
-      const double drift = from > 0 ? (d <= from ? 2 * low_bit : 0.0) : NO_LIMIT;
-      S.drift_most[i] = std::max(S.drift_most[i + 1], drift);
-      S.least_low_bit[i] = std::min(S.least_low_bit[i + 1], low_bit);
+      S.pair_drift[i] = from > 0 ? (d <= from ? 2 * low_bit : 0.0) : NO_LIMIT;
+      S.low_bit[i] = low_bit;
     }
     S.off_grid[0] = S.off_grid[1];
     return;
