@@ -409,18 +409,19 @@ inline double half_spacing(double v) {
 // bound is tried with.
 constexpr int SPAN_LOW = -60;  // powers of two kept: 2^-60 to 2^59
 constexpr int SPANS = 120;
+constexpr int SUBSPANS = 8;  // each from 2^(e-1) to 2^e in eighths
 struct RoundingBounds {
   uint32_t search = 0;
-  uint32_t made[TABLE_SLOTS + 2][SPANS] = {};
-  double bound[TABLE_SLOTS + 2][SPANS] = {};
+  uint32_t made[TABLE_SLOTS + 2][SPANS * SUBSPANS] = {};
+  double bound[TABLE_SLOTS + 2][SPANS * SUBSPANS] = {};
 };
 RoundingBounds rounding_bounds;
 
-double rounding_below(int s, int e) {
+double rounding_below(int s, int e, double most) {
   const int n = S.n;
   ensure_avail();
-  // Every value of the subtree is a double below 2^e, so at most this.
-  const double top = std::nextafter(std::ldexp(1.0, e), 0.0);
+  // Every value of the subtree is a double below 2^e and no more than `most`.
+  const double top = std::min(most, std::nextafter(std::ldexp(1.0, e), 0.0));
   const double limit = S.floor_left + S.grid;
   const double crude =
       (MAX_PIECES + 2.0 * (n - s + 2)) * half_spacing(std::max(top, S.below_zero));
@@ -512,10 +513,14 @@ bool grid_bound_holds(double limit, int s, double here, int pieces) {
   e = std::max(e, SPAN_LOW);
   if (!(limit <= S.floor_left + S.grid) || e >= SPAN_LOW + SPANS) return false;
   RoundingBounds& rb = rounding_bounds;
-  const int span = e - SPAN_LOW;
+  // The eighth of the power of two that top lies in, and the upper end of that eighth.
+  const double half = std::ldexp(1.0, e - 1);
+  const int sub = std::clamp(static_cast<int>((top / half - 1) * SUBSPANS), 0, SUBSPANS - 1);
+  const double most = sub == SUBSPANS - 1 ? 2 * half : half + half * (sub + 1) / SUBSPANS;
+  const int span = (e - SPAN_LOW) * SUBSPANS + sub;
   if (rb.made[s][span] != rb.search) {
     rb.made[s][span] = rb.search;
-    rb.bound[s][span] = rounding_below(s, e);
+    rb.bound[s][span] = rounding_below(s, e, most);
   }
   double rounding = std::min(rb.bound[s][span], crude);
   rounding += 1e-12;
