@@ -63,6 +63,7 @@ struct Search {
   double inverse_bucket_width = 0;
   int16_t first_below[FIT_BUCKETS + 1] = {};
   double grid = 0.0;                   // all piece sizes lie near multiples of it (0: none)
+  double inverse_grid = 0.0;           // 1 / grid
   double off_grid[TABLE_SLOTS + 2] = {};  // most that a size from part s on is off the grid
   // For the grid bound, per part: a placement of j can round only when what it leaves
   // is at least round_from[j]; min_round_size[t] is the least round_from[p] + size[p]
@@ -386,7 +387,8 @@ bool no_grid_steps_below(int s, double here, double extra, double limit, double 
   if (use.proved * 16 + 256 < use.asked && ++use.passed % 1024 != 0) return false;
   ++use.asked;
   // least: the smallest count whose bound is below the limit (most is one such).
-  double least = std::floor((here - extra - limit) / S.grid) + 1;
+  // (A first guess: the loops below make it exact.)
+  double least = std::floor((here - extra - limit) * S.inverse_grid) + 1;
   least = std::min(std::max(least, 0.0), most);
   while (least > 0 && bound(least - 1) < limit) --least;
   while (least < most && bound(least) >= limit) ++least;
@@ -395,12 +397,33 @@ bool no_grid_steps_below(int s, double here, double extra, double limit, double 
   return none;
 }
 
+// The e of frexp: |v| < 2^e, from the exponent bits where v is a normal double; the
+// grid bound asks for it several times a level, which a library call makes costly.
+inline int binary_exponent(double v) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  if (biased == 0 || biased == 0x7ff) {
+    int e = 0;
+    std::frexp(v, &e);
+    return e;
+  }
+  return biased - 1022;
+}
+
+// 2^k, from the exponent bits where that is a normal double.
+inline double power_of_two(int k) {
+  if (k < -1022 || k > 1023) return std::ldexp(1.0, k);
+  const uint64_t bits = static_cast<uint64_t>(k + 1023) << 52;
+  double v = 0;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
 // Half the float spacing at magnitudes up to v (v >= 0): the most that rounding a value
 // no bigger than v to float can move it.
 inline double half_spacing(double v) {
-  int e = 0;
-  std::frexp(v, &e);  // v < 2^e
-  return std::ldexp(1.0, std::max(e - 25, -150));
+  return power_of_two(std::max(binary_exponent(v) - 25, -150));  // v < 2^e
 }
 
 // The rounding part of the grid bound (below) depends on the limit and on what is here
@@ -508,13 +531,12 @@ bool grid_bound_holds(double limit, int s, double here, int pieces) {
   const double top = std::fabs(here) * (1 + 0x1p-14);  // no value of the subtree is above it
   const double steps = most_pieces + 2.0 * (n - s + 2);
   const double crude = steps * (half_spacing(std::max(top, S.below_zero)) + top * 0x1p-52);
-  int e = 0;
-  std::frexp(top, &e);  // top < 2^e
-  e = std::max(e, SPAN_LOW);
-  if (!(limit <= S.floor_left + S.grid) || e >= SPAN_LOW + SPANS) return false;
+  if (!(limit <= S.floor_left + S.grid)) return false;
+  const int e = std::max(binary_exponent(top), SPAN_LOW);  // top < 2^e
+  if (e >= SPAN_LOW + SPANS) return false;
   RoundingBounds& rb = rounding_bounds;
   // The eighth of the power of two that top lies in, and the upper end of that eighth.
-  const double half = std::ldexp(1.0, e - 1);
+  const double half = power_of_two(e - 1);
   const int sub = std::clamp(static_cast<int>((top / half - 1) * SUBSPANS), 0, SUBSPANS - 1);
   const double most = sub == SUBSPANS - 1 ? 2 * half : half + half * (sub + 1) / SUBSPANS;
   const int span = (e - SPAN_LOW) * SUBSPANS + sub;
@@ -917,6 +939,7 @@ void study_lengths(const float* work_len) {
     }
     if (!all) continue;
     S.grid = step;
+    S.inverse_grid = 1 / step;
     S.off_grid[n + 1] = 0;
     S.dev_share_up[n + 1] = 0;
     S.dev_share_down[n + 1] = 0;
