@@ -360,6 +360,13 @@ int largest_sum(Sums& t, int s, int most) {
   return i * 64 + 63 - __builtin_clzll(word);
 }
 
+// std::floor without the library call that a processor without a rounding instruction
+// needs: the same value for every argument (truncation is the floor from 0 on).
+inline double floor_of(double x) {
+  if (x >= 0 && x < 0x1p52) return static_cast<double>(static_cast<int64_t>(x));
+  return std::floor(x);
+}
+
 // How often the grid tables were asked and proved a bound, for the lengths of this
 // search (see no_grid_steps_below).
 struct GridSumUse {
@@ -388,7 +395,7 @@ bool no_grid_steps_below(int s, double here, double extra, double limit, double 
   ++use.asked;
   // least: the smallest count whose bound is below the limit (most is one such).
   // (A first guess: the loops below make it exact.)
-  double least = std::floor((here - extra - limit) * S.inverse_grid) + 1;
+  double least = floor_of((here - extra - limit) * S.inverse_grid) + 1;
   least = std::min(std::max(least, 0.0), most);
   while (least > 0 && bound(least - 1) < limit) --least;
   while (least < most && bound(least) >= limit) ++least;
@@ -556,7 +563,7 @@ bool grid_bound_holds(double limit, int s, double here, int pieces) {
   }
   const double slack_k = dev_down + rounding + 1e-9;
   if (slack_k >= S.grid) return false;
-  const double whole_steps = std::floor((here - S.floor_left + slack_k) / S.grid);
+  const double whole_steps = floor_of((here - S.floor_left + slack_k) / S.grid);
   return no_grid_steps_below(s, here, dev_up + rounding + 1e-9, limit, whole_steps);
 }
 
@@ -592,20 +599,8 @@ inline bool cannot_reach(double limit, int s, bool plain, float remaining, int p
   ensure_avail();
   if (here - S.avail[s] * (1 + 1e-12) - steps * S.error_per_step - 1e-9 >= limit) return true;
   // The grid bound is worked out for limits below floor_left + grid, the near ties.
-  if (plain && S.grid > 0 && here > S.floor_left && limit < S.floor_left + S.grid) {
-    // Without any rounding or distance from the grid the bound could not prove more.
-    if (!no_grid_steps_below(s, here, 0, limit, std::floor((here - S.floor_left) / S.grid)))
-      return false;
-    // A quick allowance first: every step rounding by a full spacing of here.
-    const double biggest = std::max(here, -S.floor_left) + TOLERANCE;
-    const double slack =
-        (MAX_PIECES - pieces) * S.off_grid[s] + steps * biggest * 0x1p-23 + 1e-9;
-    if (slack < S.grid &&
-        no_grid_steps_below(s, here, slack, limit,
-                            std::floor((here - S.floor_left + slack) / S.grid)))
-      return true;
+  if (plain && S.grid > 0 && here > S.floor_left && limit < S.floor_left + S.grid)
     return grid_bound_holds(limit, s, here, pieces);
-  }
   return false;
 }
 
