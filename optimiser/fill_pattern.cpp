@@ -460,29 +460,37 @@ double rounding_below(int s, int e, double most) {
 
   // The pieces a completion adds take away no more than what is here less the least a
   // placement leaves, give or take the rounding: so there are no more of them than of
-  // the smallest pieces that fit in that much (sizes ascend from part n down).
+  // the smallest pieces that fit in that much (sizes ascend from part n down). And the
+  // i-th piece it adds leaves no more than what is here less the i smallest pieces:
+  // smallest[i] is their total.
+  double smallest[MAX_PIECES + 1];
+  smallest[0] = 0;
   int pieces_left = 0;
-  double room = (top - S.floor_left + margin) * (1 + 1e-9);
+  const double room = (top - S.floor_left + margin) * (1 + 1e-9);
   for (int j = n; j >= s && pieces_left < MAX_PIECES; --j) {
-    const int q = S.qty[j];
-    if (q <= 0) continue;
-    const double fit = std::floor(room / S.size[j]);
-    const int take = fit < q ? static_cast<int>(fit) : q;
-    pieces_left += take;
-    room -= take * S.size[j];
-    if (take < q) break;
+    int q = S.qty[j];
+    while (q > 0 && pieces_left < MAX_PIECES && smallest[pieces_left] + S.size[j] <= room) {
+      smallest[pieces_left + 1] = smallest[pieces_left] + S.size[j];
+      ++pieces_left;
+      --q;
+    }
+    if (q > 0) break;
   }
-  pieces_left = std::min(pieces_left, MAX_PIECES);
 
+  // A piece that rounds rounds by no more than half the spacing at what it leaves. The
+  // pieces below come with what they leave at most in descending order, as do the
+  // ranks, so pairing them in that order gives the largest total.
   double rounding = 0;
-  for (int j = s; j <= n && pieces_left > 0; ++j) {
+  int rank = 0;
+  for (int j = s; j <= n && rank < pieces_left; ++j) {
     const int q = S.qty[j];
     if (q <= 0 || !(static_cast<double>(S.len[j]) < fit_room)) continue;
     const double leaves = std::min(top, limit + (S.avail[j] - S.size[j]) + margin);
     if (!(leaves >= S.round_from[j])) continue;
-    const int take = std::min(q, pieces_left);
-    pieces_left -= take;
-    rounding += take * half_spacing(std::max(leaves, S.below_zero));
+    for (int k = 0; k < q && rank < pieces_left; ++k, ++rank) {
+      const double at_rank = top - smallest[rank + 1] + margin;
+      rounding += half_spacing(std::max(std::min(leaves, at_rank), S.below_zero));
+    }
   }
   // A level at t gives back a piece of a part p >= t that the subtree placed (so p has
   // quantity), from what was there before it (below `before` on the way to a completion
