@@ -623,8 +623,10 @@ inline bool cannot_reach(double limit, int s, bool plain, float remaining, int p
 // subtree was big, its completion is kept: the pieces it adds and what it leaves.
 constexpr int COMPLETIONS = 512;
 constexpr uint64_t BIG_SUBTREE = 256;  // levels
+uint32_t completions_stamp = 1;  // kept completions with another stamp are forgotten
 struct Completion {
-  uint32_t lengths_stamp = 0;  // 0: empty
+  uint32_t stamp = 0;          // 0: empty
+  uint32_t lengths_stamp = 0;
   uint32_t hash = 0;
   int16_t start = 0;
   int16_t pieces = 0;
@@ -661,7 +663,8 @@ bool remembered_level(int s, double limit, float& left) {
   const uint32_t hash = completion_hash(s);
   Completion& kept = completions[hash % COMPLETIONS];
   const size_t qty_bytes = sizeof(int16_t) * static_cast<size_t>(n - s + 1);
-  if (kept.lengths_stamp == lengths_stamp && kept.hash == hash && kept.start == s &&
+  if (kept.stamp == completions_stamp && kept.lengths_stamp == lengths_stamp &&
+      kept.hash == hash && kept.start == s &&
       kept.pieces == S.pieces && kept.n == n &&
       std::memcmp(&kept.remaining, &S.remaining, sizeof(float)) == 0 &&
       std::memcmp(kept.qty, S.qty + s, qty_bytes) == 0) {
@@ -678,6 +681,7 @@ bool remembered_level(int s, double limit, float& left) {
   const uint64_t levels = S.levels;
   const bool found = level(s, limit, left, true, false);
   if (found && S.levels - levels >= BIG_SUBTREE) {
+    kept.stamp = completions_stamp;
     kept.lengths_stamp = lengths_stamp;
     kept.hash = hash;
     kept.start = static_cast<int16_t>(s);
@@ -1109,6 +1113,13 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
     *remaining = S.remaining;
   }
   return found;
+}
+
+void forget_kept_completions() {
+  if (++completions_stamp == 0) {
+    for (Completion& kept : completions) kept.stamp = 0;
+    completions_stamp = 1;
+  }
 }
 
 void fill_pattern(int16_t* work_qty, float* work_len, cut_pattern* pattern, float* remaining,

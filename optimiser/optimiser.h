@@ -175,6 +175,10 @@ void fill_pattern(int16_t* work_qty, float* work_len, cut_pattern* pattern, floa
 bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern,
                         float* remaining, int16_t start, double limit);
 
+// Forgets the completions that the search keeps for big subtrees, so that a new _calc
+// call does as much search as the first one did, whatever calls came before it.
+void forget_kept_completions();
+
 // Writes the plan as the result file. Sets negative residues of the table to 0.
 void write_result_file(const char* result_file, const float* work_len, cutting_plan& plan,
                        float* residue);
