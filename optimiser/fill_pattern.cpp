@@ -62,6 +62,12 @@ struct Search {
   double bucket_width = 0;
   double inverse_bucket_width = 0;
   int16_t first_below[FIT_BUCKETS + 1] = {};
+  // Where that table is not used: the same by sixteenths of powers of two. A positive
+  // double v lies in bucket (its bits >> 48) - log_base, and first_below_log[b] is the
+  // first part below the lower end of bucket b; log_buckets is 0 when not used.
+  int log_base = 0;
+  int log_buckets = 0;
+  int16_t first_below_log[FIT_BUCKETS + 1] = {};
   double grid = 0.0;                   // all piece sizes lie near multiples of it (0: none)
   double inverse_grid = 0.0;           // 1 / grid
   double off_grid[TABLE_SLOTS + 2] = {};  // most that a size from part s on is off the grid
@@ -721,6 +727,18 @@ int first_fitting(int s) {
     } else {
       hi = s;
     }
+  } else if (S.log_buckets > 0 && room > 0) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &room, sizeof bits);
+    const int b = static_cast<int>(bits >> 48) - S.log_base;
+    if (b >= S.log_buckets) {
+      hi = s;
+    } else if (b < 0) {
+      lo = std::max<int>(s, S.first_below_log[0]);
+    } else {
+      lo = std::max<int>(s, S.first_below_log[b + 1]);
+      hi = std::max<int>(s, S.first_below_log[b]);
+    }
   }
   // Usually a part close to lo fits: look at lo, lo + 1, lo + 3, lo + 7, ... before halving.
   for (int step = 1; lo < hi; step *= 2) {
@@ -930,6 +948,34 @@ void study_lengths(const float* work_len) {
     // Where many lengths share a bucket (lengths that fall steeply, say), the search
     // from the start part does better.
     if (crowd > 4) S.bucket_width = 0;
+  }
+  S.log_buckets = 0;
+  const double last_len = n >= 1 ? static_cast<double>(work_len[n]) : 0.0;
+  if (S.bucket_width == 0 && S.lengths_descending && last_len > 0 && std::isfinite(first_len)) {
+    const auto key = [](double v) {
+      uint64_t bits = 0;
+      std::memcpy(&bits, &v, sizeof bits);
+      return static_cast<int>(bits >> 48);
+    };
+    const auto edge = [](int k) {
+      const uint64_t bits = static_cast<uint64_t>(k) << 48;
+      double v = 0;
+      std::memcpy(&v, &bits, sizeof v);
+      return v;
+    };
+    S.log_base = key(last_len);
+    const int buckets = key(first_len) - S.log_base + 1;
+    if (buckets <= FIT_BUCKETS) {
+      int j = n + 1;
+      int crowd = 0;
+      for (int b = 0; b <= buckets; ++b) {
+        const int above = j;
+        while (j > 1 && static_cast<double>(work_len[j - 1]) < edge(S.log_base + b)) --j;
+        S.first_below_log[b] = static_cast<int16_t>(j);
+        if (b > 0) crowd = std::max(crowd, above - j);
+      }
+      if (crowd <= 4) S.log_buckets = buckets;
+    }
   }
   // The sums count in steps of the binary grid, so every size must be one step at least.
   S.sizes_whole_steps = S.exact_bits >= 0;
