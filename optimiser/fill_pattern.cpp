@@ -79,6 +79,7 @@ struct Search {
   // grid_dev of the pieces of parts from t on.
   double round_from[TABLE_SLOTS + 1] = {};
   double round_size[TABLE_SLOTS + 1] = {};     // round_from[j] + size[j], or 0
+  int16_t by_round_size[TABLE_SLOTS] = {};     // parts 1 to n in ascending round_size
   double pair_drift[TABLE_SLOTS + 1] = {};     // see rounding_below
   double low_bit[TABLE_SLOTS + 1] = {};        // the lowest set bit of the size, per part
   double min_round_size[TABLE_SLOTS + 2] = {};
@@ -445,7 +446,7 @@ inline double half_spacing(double v) {
 // bound is tried with.
 constexpr int SPAN_LOW = -60;  // powers of two kept: 2^-60 to 2^59
 constexpr int SPANS = 120;
-constexpr int SUBSPANS = 8;  // each from 2^(e-1) to 2^e in eighths
+constexpr int SUBSPANS = 4;  // each from 2^(e-1) to 2^e in quarters
 struct RoundingBounds {
   uint32_t search = 0;
   uint32_t made[TABLE_SLOTS + 2][SPANS * SUBSPANS] = {};
@@ -502,24 +503,22 @@ double rounding_below(int s, int e, double most) {
   // quantity), from what was there before it (below `before` on the way to a completion
   // below limit). Its move needs p's threshold plus its size to fit below that. The
   // levels are taken from n down, where `before` only grows, so a part once among the
-  // moving ones stays there; `waiting` holds the parts with quantity not yet among them.
-  int16_t waiting[TABLE_SLOTS];
-  int waiting_count = 0;
+  // moving ones stays there: the parts are looked at in ascending order of threshold plus
+  // size, each once, and one below t joins when t comes down to it.
   double drift_here = -1;  // the most one give-back of a moving part moves it; -1: none moves
   double least_low_bit = NO_LIMIT;  // of the moving parts
+  const auto join = [&](int p) {
+    drift_here = std::max(drift_here, S.pair_drift[p]);
+    least_low_bit = std::min(least_low_bit, S.low_bit[p]);
+  };
+  int next = 0;
   for (int t = n; t >= s; --t) {
-    if (S.qty[t] > 0) waiting[waiting_count++] = static_cast<int16_t>(t);
     if (S.qty[t] <= 0 && t != n) continue;
     const double before = std::min(top, limit + S.avail[t + 1] + margin) * (1 + 1e-12) + 1e-9;
-    for (int i = 0; i < waiting_count;) {
-      const int p = waiting[i];
-      if (S.round_size[p] <= before) {
-        drift_here = std::max(drift_here, S.pair_drift[p]);
-        least_low_bit = std::min(least_low_bit, S.low_bit[p]);
-        waiting[i] = waiting[--waiting_count];
-      } else {
-        ++i;
-      }
+    if (S.qty[t] > 0 && S.round_size[t] <= before) join(t);
+    while (next < n && S.round_size[S.by_round_size[next]] <= before) {
+      const int p = S.by_round_size[next++];
+      if (p > t && S.qty[p] > 0) join(p);
     }
     if (drift_here < 0) continue;
     // The tie argument needs the double-precision sums of the pair to be exact.
@@ -556,7 +555,7 @@ bool grid_bound_holds(double limit, int s, double here, int pieces) {
   const int e = std::max(binary_exponent(top), SPAN_LOW);  // top < 2^e
   if (e >= SPAN_LOW + SPANS) return false;
   RoundingBounds& rb = rounding_bounds;
-  // The eighth of the power of two that top lies in, and the upper end of that eighth.
+  // The quarter of the power of two that top lies in, and the upper end of that quarter.
   const double half = power_of_two(e - 1);
   const int sub = std::clamp(static_cast<int>((top / half - 1) * SUBSPANS), 0, SUBSPANS - 1);
   const double most = sub == SUBSPANS - 1 ? 2 * half : half + half * (sub + 1) / SUBSPANS;
@@ -1037,6 +1036,9 @@ void study_lengths(const float* work_len) {
       S.low_bit[i] = low_bit;
     }
     S.off_grid[0] = S.off_grid[1];
+    for (int i = 0; i < n; ++i) S.by_round_size[i] = static_cast<int16_t>(i + 1);
+    std::sort(S.by_round_size, S.by_round_size + n,
+              [](int a, int b) { return S.round_size[a] < S.round_size[b]; });
     return;
   }
 }
