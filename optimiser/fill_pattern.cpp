@@ -72,8 +72,7 @@ struct Search {
   double inverse_grid = 0.0;           // 1 / grid
   double off_grid[TABLE_SLOTS + 2] = {};  // most that a size from part s on is off the grid
   // For the grid bound, per part: a placement of j can round only when what it leaves
-  // is at least round_from[j]; min_round_size[t] is the least round_from[p] + size[p]
-  // over parts p from t on. grid_dev[j] is size[j] less its nearest grid multiple;
+  // is at least round_from[j]. grid_dev[j] is size[j] less its nearest grid multiple;
   // dev_share_up/down[t] are the largest positive and negative grid_dev[p] / size[p]
   // over parts from t on, and dev_up/down[t] (per search) the total positive and negative
   // grid_dev of the pieces of parts from t on.
@@ -82,7 +81,6 @@ struct Search {
   int16_t by_round_size[TABLE_SLOTS] = {};     // parts 1 to n in ascending round_size
   double pair_drift[TABLE_SLOTS + 1] = {};     // see rounding_below
   double low_bit[TABLE_SLOTS + 1] = {};        // the lowest set bit of the size, per part
-  double min_round_size[TABLE_SLOTS + 2] = {};
   double grid_dev[TABLE_SLOTS + 1] = {};
   double dev_share_up[TABLE_SLOTS + 2] = {};
   double dev_share_down[TABLE_SLOTS + 2] = {};
@@ -877,6 +875,22 @@ bool level(int s, double limit, float& left, bool fresh, bool remembered) {
   return true;
 }
 
+// With descending lengths: table[b], for b from 0 to buckets, is the first part whose
+// length is below edge(b) (n + 1 when none is), for ascending edges. Returns the most
+// parts that share one bucket.
+template <typename Edge>
+int fill_first_below(const float* work_len, int n, int16_t* table, int buckets, Edge edge) {
+  int j = n + 1;
+  int crowd = 0;
+  for (int b = 0; b <= buckets; ++b) {
+    const int above = j;
+    while (j > 1 && static_cast<double>(work_len[j - 1]) < edge(b)) --j;
+    table[b] = static_cast<int16_t>(j);
+    if (b > 0) crowd = std::max(crowd, above - j);
+  }
+  return crowd;
+}
+
 // What the lengths, the bars and the cut width allow the bounds to assume. They stay the
 // same for a whole plan search, so the findings are kept for as long as they are.
 //
@@ -935,15 +949,8 @@ void study_lengths(const float* work_len) {
     std::frexp(first_len / FIT_BUCKETS, &e);  // first_len / FIT_BUCKETS < 2^e
     S.bucket_width = std::ldexp(1.0, e);
     S.inverse_bucket_width = std::ldexp(1.0, -e);
-    int j = n + 1;
-    int crowd = 0;  // the most parts in one bucket
-    for (int b = 0; b <= FIT_BUCKETS; ++b) {
-      const double edge = b * S.bucket_width;
-      const int above = j;
-      while (j > 1 && static_cast<double>(work_len[j - 1]) < edge) --j;
-      S.first_below[b] = static_cast<int16_t>(j);
-      if (b > 0) crowd = std::max(crowd, above - j);
-    }
+    const int crowd = fill_first_below(work_len, n, S.first_below, FIT_BUCKETS,
+                                       [](int b) { return b * S.bucket_width; });
     // Where many lengths share a bucket (lengths that fall steeply, say), the search
     // from the start part does better.
     if (crowd > 4) S.bucket_width = 0;
@@ -964,17 +971,10 @@ void study_lengths(const float* work_len) {
     };
     S.log_base = key(last_len);
     const int buckets = key(first_len) - S.log_base + 1;
-    if (buckets <= FIT_BUCKETS) {
-      int j = n + 1;
-      int crowd = 0;
-      for (int b = 0; b <= buckets; ++b) {
-        const int above = j;
-        while (j > 1 && static_cast<double>(work_len[j - 1]) < edge(S.log_base + b)) --j;
-        S.first_below_log[b] = static_cast<int16_t>(j);
-        if (b > 0) crowd = std::max(crowd, above - j);
-      }
-      if (crowd <= 4) S.log_buckets = buckets;
-    }
+    if (buckets <= FIT_BUCKETS &&
+        fill_first_below(work_len, n, S.first_below_log, buckets,
+                         [&](int b) { return edge(S.log_base + b); }) <= 4)
+      S.log_buckets = buckets;
   }
   // The sums count in steps of the binary grid, so every size must be one step at least.
   S.sizes_whole_steps = S.exact_bits >= 0;
@@ -995,7 +995,6 @@ void study_lengths(const float* work_len) {
     S.off_grid[n + 1] = 0;
     S.dev_share_up[n + 1] = 0;
     S.dev_share_down[n + 1] = 0;
-    S.min_round_size[n + 1] = NO_LIMIT;
     // A negative remaining length is at most cut + tolerance below 0 (and a little
     // more for rounding); a placement that leaves one is a float when both the
     // part's rounding threshold and what was there before exceed it.
@@ -1027,7 +1026,6 @@ void study_lengths(const float* work_len) {
         from = 0;
       S.round_from[i] = from;
       S.round_size[i] = from > 0 ? from + d : 0.0;
-      S.min_round_size[i] = std::min(S.min_round_size[i + 1], S.round_size[i]);
       // A placement and the give-back that undoes it can move the remaining length
       // only when both round to even from a tie, which needs what was there and what
       // the placement leaves to share the float spacing 2 * low_bit; the move is then
