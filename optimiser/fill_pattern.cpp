@@ -510,6 +510,7 @@ double rounding_below(int s, int e, double most) {
     least_low_bit = std::min(least_low_bit, S.low_bit[p]);
   };
   int next = 0;
+  double give_backs = 0;
   for (int t = n; t >= s; --t) {
     if (S.qty[t] <= 0 && t != n) continue;
     const double before = std::min(top, limit + S.avail[t + 1] + margin) * (1 + 1e-12) + 1e-9;
@@ -521,8 +522,25 @@ double rounding_below(int s, int e, double most) {
     if (drift_here < 0) continue;
     // The tie argument needs the double-precision sums of the pair to be exact.
     const double drift = least_low_bit * 0x1p50 >= top ? drift_here : NO_LIMIT;
-    rounding += drift < NO_LIMIT ? drift : 2 * half_spacing(std::max(before, S.below_zero));
+    give_backs += drift < NO_LIMIT ? drift : 2 * half_spacing(std::max(before, S.below_zero));
   }
+  // Where every give-back that moves the value does so from a tie (all the moving parts
+  // above), it rounds to even at the spacing it shares with what was there: another one
+  // right after it finds an even value and does not move it. On the way to a completion
+  // every placement is either a piece that stays or the first half of such a pair, and
+  // a pair that does not move the value restores it exactly, so between two give-backs
+  // that move it a piece that stays is placed. The j-th of them then comes after j - 1
+  // such pieces, from no more than what is here less the j - 1 smallest pieces, and
+  // moves the value by at most the spacing there.
+  if (drift_here >= 0 && drift_here < NO_LIMIT && least_low_bit * 0x1p50 >= top) {
+    double moves = 0;
+    for (int j = 0; j <= pieces_left; ++j) {
+      const double from = std::max(top - smallest[j] + margin, S.below_zero);
+      moves += std::min(2 * half_spacing(from), drift_here);
+    }
+    give_backs = std::min(give_backs, moves);
+  }
+  rounding += give_backs;
   // Each step is formed in double before it is rounded to float, which may round too.
   const double in_double = (MAX_PIECES + 2.0 * (n - s + 2)) * top * 0x1p-52;
   return std::min(rounding, crude) + in_double;
