@@ -21,6 +21,7 @@
 #include "optimiser.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -63,7 +64,7 @@ struct Search {
   double inverse_bucket_width = 0;
   int16_t first_below[FIT_BUCKETS + 1] = {};
   // Where that table is not used: the same by sixteenths of powers of two. A positive
-  // double v lies in bucket (its bits >> 48) - log_base, and first_below_log[b] is the
+  // double v lies in bucket log_bucket(v) - log_base, and first_below_log[b] is the
   // first part below the lower end of bucket b; log_buckets is 0 when not used.
   int log_base = 0;
   int log_buckets = 0;
@@ -412,9 +413,7 @@ bool no_grid_steps_below(int s, double here, double extra, double limit, double 
 // The e of frexp: |v| < 2^e, from the exponent bits where v is a normal double; the
 // grid bound asks for it several times a level, which a library call makes costly.
 inline int binary_exponent(double v) {
-  uint64_t bits = 0;
-  std::memcpy(&bits, &v, sizeof bits);
-  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  const int biased = static_cast<int>((std::bit_cast<uint64_t>(v) >> 52) & 0x7ff);
   if (biased == 0 || biased == 0x7ff) {
     int e = 0;
     std::frexp(v, &e);
@@ -426,10 +425,7 @@ inline int binary_exponent(double v) {
 // 2^k, from the exponent bits where that is a normal double.
 inline double power_of_two(int k) {
   if (k < -1022 || k > 1023) return std::ldexp(1.0, k);
-  const uint64_t bits = static_cast<uint64_t>(k + 1023) << 52;
-  double v = 0;
-  std::memcpy(&v, &bits, sizeof v);
-  return v;
+  return std::bit_cast<double>(static_cast<uint64_t>(k + 1023) << 52);
 }
 
 // Half the float spacing at magnitudes up to v (v >= 0): the most that rounding a value
@@ -666,9 +662,7 @@ uint32_t completion_hash(int s) {
     h ^= static_cast<uint16_t>(S.qty[i]);
     h *= 0x100000001b3ULL;
   }
-  uint32_t bits = 0;
-  std::memcpy(&bits, &S.remaining, sizeof bits);
-  h ^= bits;
+  h ^= std::bit_cast<uint32_t>(S.remaining);
   h *= 0x100000001b3ULL;
   h ^= static_cast<uint64_t>(s) << 8 | static_cast<uint64_t>(S.pieces);
   h *= 0x100000001b3ULL;
@@ -723,6 +717,13 @@ inline bool shortest_fits() {
          S.shortest_length < static_cast<double>(S.remaining) + TOLERANCE;
 }
 
+// The sixteenth of a power of two that a positive double lies in (its bits above the
+// first four of the mantissa), and the least double in such a bucket.
+inline int log_bucket(double v) { return static_cast<int>(std::bit_cast<uint64_t>(v) >> 48); }
+inline double log_bucket_start(int k) {
+  return std::bit_cast<double>(static_cast<uint64_t>(k) << 48);
+}
+
 // The first part from s on that has quantity left and fits, or n + 1. Lengths descend, so
 // the parts that fit are the ones from the first that fits on. Parts above s still have
 // the quantity they had when the search started.
@@ -743,9 +744,7 @@ int first_fitting(int s) {
       hi = s;
     }
   } else if (S.log_buckets > 0 && room > 0) {
-    uint64_t bits = 0;
-    std::memcpy(&bits, &room, sizeof bits);
-    const int b = static_cast<int>(bits >> 48) - S.log_base;
+    const int b = log_bucket(room) - S.log_base;
     if (b >= S.log_buckets) {
       hi = s;
     } else if (b < 0) {
@@ -976,22 +975,11 @@ void study_lengths(const float* work_len) {
   S.log_buckets = 0;
   const double last_len = n >= 1 ? static_cast<double>(work_len[n]) : 0.0;
   if (S.bucket_width == 0 && S.lengths_descending && last_len > 0 && std::isfinite(first_len)) {
-    const auto key = [](double v) {
-      uint64_t bits = 0;
-      std::memcpy(&bits, &v, sizeof bits);
-      return static_cast<int>(bits >> 48);
-    };
-    const auto edge = [](int k) {
-      const uint64_t bits = static_cast<uint64_t>(k) << 48;
-      double v = 0;
-      std::memcpy(&v, &bits, sizeof v);
-      return v;
-    };
-    S.log_base = key(last_len);
-    const int buckets = key(first_len) - S.log_base + 1;
+    S.log_base = log_bucket(last_len);
+    const int buckets = log_bucket(first_len) - S.log_base + 1;
     if (buckets <= FIT_BUCKETS &&
         fill_first_below(work_len, n, S.first_below_log, buckets,
-                         [&](int b) { return edge(S.log_base + b); }) <= 4)
+                         [](int b) { return log_bucket_start(S.log_base + b); }) <= 4)
       S.log_buckets = buckets;
   }
   // The sums count in steps of the binary grid, so every size must be one step at least.
