@@ -542,6 +542,208 @@ double rounding_below(int s, int e, double most) {
   return std::min(rounding, crude) + in_double;
 }
 
+// The search's own way of completing a pattern. A plain level at s places, part by part
+// in ascending order, as many pieces of each part as fit, and goes on past a part only
+// when all its pieces went in; its alternative takes back only the last piece of that
+// run, and a run that reaches part n has none. So every completion the level can reach
+// gives each part x from s on the count M that fits when x comes up, or M - 1 where x
+// can be the last part of a run:
+//
+// - 1 <= M < (quantity of x) and x < n: the run stops at x;
+// - M = quantity of x >= 1, and the next part y with quantity is below n and takes no
+//   piece after all of x went in: the run stops at y with x's piece last.
+//
+// (A refill that does not come back to the same state places x's piece again or not,
+// the same two counts.) That is far fewer completions than all the sums of pieces: a
+// part that goes in whole before one that fits too is never cut short, say.
+//
+// run_tables follows those completions on the grid. A remaining length r is taken as
+// u = r / grid + shift grid steps, which lies in cell floor(u); shift puts the least value
+// a placement can leave just above the lower end of cell 0. Row s marks the cells from
+// which some choice of counts for the parts from s on ends in cell 0, when u may stray
+// from its cell by up to RUN_SLACK steps on the way (the pieces' distance from the grid
+// and the rounding): where a count or whether a part fits is not certain at a cell,
+// every case it could be is followed. The rows depend on the quantities from s on at the
+// start of the search, and are built from part n down when a level first asks; the rows
+// of the last search are kept from the part on where its quantities match.
+constexpr int RUN_WORDS = 512;
+constexpr int RUN_CAP = 64 * RUN_WORDS - 1;  // cells 0 to RUN_CAP
+constexpr double RUN_SLACK = 1.0 / 32;       // steps
+struct RunTables {
+  bool usable = false;
+  uint32_t lengths_stamp = 0;
+  int n = -1;
+  double shift = 0;
+  int valid_from = 0;
+  int16_t qty[TABLE_SLOTS + 1] = {};
+  int16_t at[TABLE_SLOTS + 2] = {};  // the row of part p: that of the first part from p on with quantity
+  uint64_t bits[TABLE_SLOTS + 2][RUN_WORDS] = {};
+};
+RunTables run_tables;
+// smallest_total[k]: the total size of the k smallest pieces at the start of the search
+// (infinity past the pieces there are), for the piece limit (see run_verdict).
+double smallest_total[MAX_PIECES + 2] = {};
+
+void prepare_run_tables(const int16_t* work_qty) {
+  RunTables& t = run_tables;
+  t.usable = false;
+  if (!grid_sums.usable || !(S.floor_left > -NO_LIMIT)) return;
+  const int n = S.n;
+  const double shift = -S.floor_left * S.inverse_grid + RUN_SLACK + 1e-9;
+  if (t.lengths_stamp == lengths_stamp && t.n == n && t.shift == shift) {
+    int from = n;
+    while (from >= t.valid_from && work_qty[from] == t.qty[from]) --from;
+    t.valid_from = from + 1;
+  } else {
+    t.lengths_stamp = lengths_stamp;
+    t.n = n;
+    t.shift = shift;
+    t.at[n + 1] = static_cast<int16_t>(n + 1);
+    uint64_t* base = t.bits[n + 1];
+    std::memset(base, 0, sizeof(uint64_t) * RUN_WORDS);
+    base[0] = 1;  // cell 0
+    t.valid_from = n + 1;
+  }
+  t.usable = true;
+}
+
+// Sets the cells low to high of w to those of src shifted up by `shift` cells, where
+// shift <= low <= high and both lie in the table.
+KESTOR_WORD_LOOPS void or_shifted_range(const uint64_t* __restrict src, uint64_t* __restrict w,
+                                        int shift, int low, int high) {
+  const int ws = shift >> 6;
+  const int bs = shift & 63;
+  const int first = low >> 6;
+  const int last = high >> 6;
+  // Word i of the shifted cells; i >= ws, since low >= shift.
+  const auto shifted = [&](int i) {
+    if (bs == 0) return src[i - ws];
+    uint64_t v = src[i - ws] << bs;
+    if (i > ws) v |= src[i - ws - 1] >> (64 - bs);
+    return v;
+  };
+  const uint64_t first_mask = ~0ULL << (low & 63);
+  const uint64_t last_mask = bits_through(high & 63);
+  if (first == last) {
+    w[first] |= shifted(first) & first_mask & last_mask;
+    return;
+  }
+  w[first] |= shifted(first) & first_mask;
+  if (bs == 0) {
+    for (int i = first + 1; i < last; ++i) w[i] |= src[i - ws];
+  } else {
+    for (int i = first + 1; i < last; ++i)
+      w[i] |= (src[i - ws] << bs) | (src[i - ws - 1] >> (64 - bs));
+  }
+  w[last] |= shifted(last) & last_mask;
+}
+
+// Piece k of part p (k >= 1) fits from cell value u when u > fit_at(p, k), give or take
+// room_at(p) for the double arithmetic of these values.
+inline double fit_at(int p, int k) {
+  return (static_cast<double>(S.len[p]) - TOLERANCE) * S.inverse_grid + run_tables.shift +
+         (k - 1) * (S.size[p] * S.inverse_grid);
+}
+inline double room_at(int p, int pieces) {
+  return 1e-9 * (1 + std::fabs(fit_at(p, 1)) + pieces * S.size[p] * S.inverse_grid);
+}
+
+// Builds the rows down to part s from the quantities of the current level, which for
+// parts from s on are still those at the start of the search.
+void extend_run_tables(int s) {
+  RunTables& t = run_tables;
+  const int n = S.n;
+  while (t.valid_from > s) {
+    const int p = --t.valid_from;
+    t.qty[p] = S.qty[p];
+    const int q = S.qty[p];
+    if (q <= 0) {
+      t.at[p] = t.at[p + 1];
+      continue;
+    }
+    const int next = t.at[p + 1];  // the next part with quantity, or n + 1
+    t.at[p] = static_cast<int16_t>(p);
+    uint64_t* w = t.bits[p];
+    std::memset(w, 0, sizeof(uint64_t) * RUN_WORDS);
+    const uint64_t* src = t.bits[next];
+    const int step = grid_sums.step[p];
+    const double room = room_at(p, q);
+    // The cells where k pieces may fit (the count may be k or more), and where they
+    // surely fit (it is k or more).
+    const auto may_fit_from = [&](int k) {
+      return k == 0 ? 0.0 : floor_of(fit_at(p, k) - 1 - RUN_SLACK - room) + 1;
+    };
+    const auto not_sure_up_to = [&](int k) {  // cells where k pieces do not surely fit
+      return k > q ? static_cast<double>(RUN_CAP) : floor_of(fit_at(p, k) + RUN_SLACK + room);
+    };
+    // With all q pieces in, the next part may take none up to this many cells after them
+    // (it must be below n for its run to stop there with p's piece last).
+    double next_none_up_to = -1;
+    if (next < n) next_none_up_to = floor_of(fit_at(next, 1) + RUN_SLACK + room_at(next, 1));
+    const auto add = [&](int c, double low, double high) {
+      const long long cells = static_cast<long long>(c) * step;
+      low = std::max(low, static_cast<double>(cells));
+      high = std::min(high, static_cast<double>(RUN_CAP));
+      if (low <= high)
+        or_shifted_range(src, w, static_cast<int>(cells), static_cast<int>(low),
+                         static_cast<int>(high));
+    };
+    for (int c = 0; c <= q; ++c) {
+      if (static_cast<long long>(c) * step > RUN_CAP || may_fit_from(c) > RUN_CAP) break;
+      // c as the count that fits: c pieces may fit and c + 1 do not surely fit.
+      // c as one less than a count M = c + 1 < q that fits, where p < n: the cells
+      // where c + 1 may fit and c + 2 do not surely fit, which join those before.
+      const double high = c + 1 < q && p < n ? not_sure_up_to(c + 2) : not_sure_up_to(c + 1);
+      add(c, may_fit_from(c), high);
+      // c = q - 1 as one less than all q pieces: where the next part takes none.
+      if (c == q - 1 && next_none_up_to >= 0)
+        add(c, may_fit_from(q), next_none_up_to + static_cast<double>(q) * step);
+    }
+  }
+}
+
+// How often the run tables were asked and proved a bound, for the lengths of this search.
+GridSumUse run_table_use;
+
+// What the run tables tell of a plain level at s (remaining length here, `pieces` pieces
+// in the pattern) and a limit: RUN_PROVED that no completion leaves less than limit,
+// RUN_OPEN that one may, or RUN_SILENT where they do not serve. `stray` bounds how far
+// the pieces' distance from the grid and the rounding take the remaining length from
+// here less the grid steps taken, at every point on the way.
+//
+// A completion below limit ends in cell 0, having taken exactly `cell` grid steps (the
+// cell of here): one step fewer ends in cell 1 or above, one more below cell 0. So it
+// leaves no less than here - cell * grid - stray; and where its cell 0 is not reached
+// from here, there is none. The tables leave out the piece limit of a pattern, so they
+// serve only where no state on the way can come near it.
+enum RunVerdict { RUN_SILENT, RUN_OPEN, RUN_PROVED };
+RunVerdict run_verdict(int s, double here, int pieces, double limit, double stray) {
+  const RunTables& t = run_tables;
+  if (!t.usable || pieces >= MAX_PIECES) return RUN_SILENT;
+  if (stray * S.inverse_grid + 1e-9 > RUN_SLACK) return RUN_SILENT;
+  // Cell 0 holds every value from floor_left to limit, give or take the stray.
+  if ((limit - S.floor_left) * S.inverse_grid + 2 * RUN_SLACK + 1e-9 >= 1) return RUN_SILENT;
+  const double u = here * S.inverse_grid + t.shift;
+  if (!(u >= 0) || u >= RUN_CAP) return RUN_SILENT;
+  // No state on the way holds more pieces than fit in what is here, less the least a
+  // placement leaves.
+  if (!(smallest_total[MAX_PIECES - pieces] > (here - S.floor_left + stray) * (1 + 1e-12) + 1e-9))
+    return RUN_SILENT;
+  GridSumUse& use = run_table_use;
+  if (use.lengths_stamp != lengths_stamp) use = GridSumUse{lengths_stamp};
+  if (use.proved * 16 + 256 < use.asked && ++use.passed % 1024 != 0) return RUN_SILENT;
+  ++use.asked;
+  const int cell = static_cast<int>(u);
+  if (here - cell * S.grid - stray >= limit) {
+    ++use.proved;
+    return RUN_PROVED;
+  }
+  extend_run_tables(s);
+  if (((t.bits[t.at[s]][cell >> 6] >> (cell & 63)) & 1) != 0) return RUN_OPEN;
+  ++use.proved;
+  return RUN_PROVED;
+}
+
 // Whether no completion of a plain subtree at s (remaining length here, `pieces` pieces
 // in the pattern) leaves less than limit, by a lower bound on what they leave. Every
 // piece size is a whole number of grid steps plus its grid_dev, so a completion leaves
@@ -588,6 +790,11 @@ bool grid_bound_holds(double limit, int s, double here, int pieces) {
   }
   const double slack_k = dev_down + rounding + 1e-9;
   if (slack_k >= S.grid) return false;
+  // Where the run tables serve, they tell at least what the sum tables would: the steps
+  // a completion below limit takes are a sum of pieces too.
+  const RunVerdict verdict =
+      run_verdict(s, here, pieces, limit, std::max(dev_up, dev_down) + rounding + 1e-9);
+  if (verdict != RUN_SILENT) return verdict == RUN_PROVED;
   const double whole_steps = floor_of((here - S.floor_left + slack_k) / S.grid);
   return no_grid_steps_below(s, here, dev_up + rounding + 1e-9, limit, whole_steps);
 }
@@ -1104,6 +1311,14 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
     S.shortest_left = 0;
     for (int i = n; i >= 1 && S.shortest_left == 0; --i)
       if (work_qty[i] > 0) S.shortest_left = i;
+    // Where lengths do not descend the pieces are not taken smallest first here; the run
+    // tables are not used then (see prepare_run_tables).
+    int k = 0;
+    smallest_total[0] = 0;
+    for (int i = n; i >= 1 && k <= MAX_PIECES; --i)
+      for (int c = 0; c < work_qty[i] && k <= MAX_PIECES; ++c, ++k)
+        smallest_total[k + 1] = smallest_total[k] + S.size[i];
+    for (; k <= MAX_PIECES; ++k) smallest_total[k + 1] = NO_LIMIT;
   }
   // The search looks at next_left only for parts after its start.
   const int next_needed = std::max<int>(start, 1);
@@ -1140,6 +1355,7 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
 
   build_sums(work_qty);
   build_grid_sums(work_qty);
+  prepare_run_tables(work_qty);
   // Where the sums serve, the grid bound is rarely tried: it then does without the
   // totals of the distances from the grid.
   S.dev_totals = S.grid > 0 && !sums.usable;
