@@ -413,6 +413,12 @@ double build_plan(int16_t* part_qty, const float* part_len, int16_t start_index,
 
 }  // namespace
 
+void fill_pattern(int16_t* qty, float* len, int16_t* pattern, float& remaining, int16_t start,
+                  float cut) {
+  cut_width = cut;
+  fill_pattern(qty, len, pattern, remaining, start);
+}
+
 int16_t calc(const char* result_file, const float* bar_table, int16_t bar_index, float cut,
              int16_t n, const float* part_len, int16_t* part_qty) {
   if (n < 0 || n > 100 || bar_index < 0 || bar_index > 4) return 0;
