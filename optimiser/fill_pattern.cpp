@@ -707,17 +707,18 @@ GridSumUse run_table_use;
 
 // What the run tables tell of a plain level at s (remaining length here, `pieces` pieces
 // in the pattern) and a limit: RUN_PROVED that no completion leaves less than limit,
-// RUN_OPEN that one may, or RUN_SILENT where they do not serve. `stray` bounds how far
-// the pieces' distance from the grid and the rounding take the remaining length from
+// RUN_OPEN that one may, or RUN_SILENT where they do not serve. The pieces' distance from
+// the grid and the rounding take the remaining length at most `up` below and `down` above
 // here less the grid steps taken, at every point on the way.
 //
 // A completion below limit ends in cell 0, having taken exactly `cell` grid steps (the
 // cell of here): one step fewer ends in cell 1 or above, one more below cell 0. So it
-// leaves no less than here - cell * grid - stray; and where its cell 0 is not reached
-// from here, there is none. The tables leave out the piece limit of a pattern, so they
+// leaves from here - cell * grid - up to here - cell * grid + down, which must reach from
+// floor_left to below limit; and where its cell 0 is not reached from here, there is none. The tables leave out the piece limit of a pattern, so they
 // serve only where no state on the way can come near it.
 enum RunVerdict { RUN_SILENT, RUN_OPEN, RUN_PROVED };
-RunVerdict run_verdict(int s, double here, int pieces, double limit, double stray) {
+RunVerdict run_verdict(int s, double here, int pieces, double limit, double up, double down) {
+  const double stray = std::max(up, down);
   const RunTables& t = run_tables;
   if (!t.usable || pieces >= MAX_PIECES) return RUN_SILENT;
   if (stray * S.inverse_grid + 1e-9 > RUN_SLACK) return RUN_SILENT;
@@ -734,7 +735,8 @@ RunVerdict run_verdict(int s, double here, int pieces, double limit, double stra
   if (use.proved * 16 + 256 < use.asked && ++use.passed % 1024 != 0) return RUN_SILENT;
   ++use.asked;
   const int cell = static_cast<int>(u);
-  if (here - cell * S.grid - stray >= limit) {
+  const double left = here - cell * S.grid;
+  if (left - up >= limit || left + down < S.floor_left) {
     ++use.proved;
     return RUN_PROVED;
   }
@@ -793,7 +795,7 @@ bool grid_bound_holds(double limit, int s, double here, int pieces) {
   // Where the run tables serve, they tell at least what the sum tables would: the steps
   // a completion below limit takes are a sum of pieces too.
   const RunVerdict verdict =
-      run_verdict(s, here, pieces, limit, std::max(dev_up, dev_down) + rounding + 1e-9);
+      run_verdict(s, here, pieces, limit, dev_up + rounding + 1e-9, dev_down + rounding + 1e-9);
   if (verdict != RUN_SILENT) return verdict == RUN_PROVED;
   const double whole_steps = floor_of((here - S.floor_left + slack_k) / S.grid);
   return no_grid_steps_below(s, here, dev_up + rounding + 1e-9, limit, whole_steps);
