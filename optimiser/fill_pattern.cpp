@@ -581,8 +581,22 @@ struct RunTables {
 };
 RunTables run_tables;
 // smallest_total[k]: the total size of the k smallest pieces at the start of the search
-// (infinity past the pieces there are), for the piece limit (see run_verdict).
+// (infinity past the pieces there are), for the piece limit (see run_verdict); worked out
+// when first needed for the quantities of a search.
 double smallest_total[MAX_PIECES + 2] = {};
+uint32_t smallest_version = 0;
+
+void ensure_smallest_total() {
+  if (smallest_version == quantities_version) return;
+  smallest_version = quantities_version;
+  // The run tables serve only with descending lengths: the last parts are the smallest.
+  int k = 0;
+  smallest_total[0] = 0;
+  for (int i = S.n; i >= 1 && k <= MAX_PIECES; --i)
+    for (int c = 0; c < S.start_qty[i] && k <= MAX_PIECES; ++c, ++k)
+      smallest_total[k + 1] = smallest_total[k] + S.size[i];
+  for (; k <= MAX_PIECES; ++k) smallest_total[k + 1] = NO_LIMIT;
+}
 
 void prepare_run_tables(const int16_t* work_qty) {
   RunTables& t = run_tables;
@@ -728,6 +742,7 @@ RunVerdict run_verdict(int s, double here, int pieces, double limit, double up, 
   if (!(u >= 0) || u >= RUN_CAP) return RUN_SILENT;
   // No state on the way holds more pieces than fit in what is here, less the least a
   // placement leaves.
+  ensure_smallest_total();
   if (!(smallest_total[MAX_PIECES - pieces] > (here - S.floor_left + stray) * (1 + 1e-12) + 1e-9))
     return RUN_SILENT;
   GridSumUse& use = run_table_use;
@@ -1313,14 +1328,6 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
     S.shortest_left = 0;
     for (int i = n; i >= 1 && S.shortest_left == 0; --i)
       if (work_qty[i] > 0) S.shortest_left = i;
-    // Where lengths do not descend the pieces are not taken smallest first here; the run
-    // tables are not used then (see prepare_run_tables).
-    int k = 0;
-    smallest_total[0] = 0;
-    for (int i = n; i >= 1 && k <= MAX_PIECES; --i)
-      for (int c = 0; c < work_qty[i] && k <= MAX_PIECES; ++c, ++k)
-        smallest_total[k + 1] = smallest_total[k] + S.size[i];
-    for (; k <= MAX_PIECES; ++k) smallest_total[k + 1] = NO_LIMIT;
   }
   // The search looks at next_left only for parts after its start.
   const int next_needed = std::max<int>(start, 1);
