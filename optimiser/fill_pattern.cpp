@@ -576,7 +576,8 @@ struct RunTables {
   double shift = 0;
   int valid_from = 0;
   int16_t qty[TABLE_SLOTS + 1] = {};
-  int16_t at[TABLE_SLOTS + 2] = {};  // the row of part p: that of the first part from p on with quantity
+  // The row of part p: that of the first part from p on with quantity.
+  int16_t at[TABLE_SLOTS + 2] = {};
   uint64_t bits[TABLE_SLOTS + 2][RUN_WORDS] = {};
 };
 RunTables run_tables;
@@ -728,8 +729,9 @@ GridSumUse run_table_use;
 // A completion below limit ends in cell 0, having taken exactly `cell` grid steps (the
 // cell of here): one step fewer ends in cell 1 or above, one more below cell 0. So it
 // leaves from here - cell * grid - up to here - cell * grid + down, which must reach from
-// floor_left to below limit; and where its cell 0 is not reached from here, there is none. The tables leave out the piece limit of a pattern, so they
-// serve only where no state on the way can come near it.
+// floor_left to below limit; and where its cell 0 is not reached from here, there is none.
+// The tables leave out the piece limit of a pattern, so they serve only where no state on
+// the way can come near it.
 enum RunVerdict { RUN_SILENT, RUN_OPEN, RUN_PROVED };
 RunVerdict run_verdict(int s, double here, int pieces, double limit, double up, double down) {
   const double stray = std::max(up, down);

@@ -49,8 +49,12 @@ enum class Shape { NearTies, Crowded };
 // already holds.
 State make_state(Shape shape, uint64_t seed) {
   std::mt19937_64 random(seed * 0x9e3779b97f4a7c15ULL + static_cast<uint64_t>(shape));
-  const auto real = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
-  const auto whole = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(random); };
+  const auto real = [&](double a, double b) {
+    return std::uniform_real_distribution<double>(a, b)(random);
+  };
+  const auto whole = [&](int a, int b) {
+    return std::uniform_int_distribution<int>(a, b)(random);
+  };
   static const float cuts[] = {0.0f, 0.0f, 0.1f, 0.5f, 3.0f};
   State st;
   st.cut = cuts[whole(0, 4)];
