@@ -15,7 +15,9 @@
 //   already computed; only its alternative is new.
 // - Where all piece sizes lie near a grid (tenths, say), a subtree's best is bounded by
 //   the grid multiples it can take away, with an allowance for rounding that counts only
-//   the steps that can round at all and the size of what they round.
+//   the steps that can round at all and the size of what they round; and, near ties, by
+//   the grid cells its own completions can end in (see run_tables), which follow the
+//   search's way of taking each part's pieces rather than every sum of them.
 // - Levels whose first part does not fit have no alternative and pass their result on
 //   unchanged, so the search goes straight to the first part that fits.
 #include "optimiser.h"
