@@ -48,6 +48,8 @@ std::string compare(const CalcInput& input, const std::string& tag) {
                                fast.n, fast.len, fast.qty);
   const std::string expected = read_result(plain_path);
   const std::string actual = read_result(fast_path);
+  std::remove(plain_path.c_str());
+  std::remove(fast_path.c_str());
   if (result == 0 && expected == actual && plain.qty[0] == fast.qty[0]) return "";
   return input.describe() + "\n--- plain search ---\n" + expected + "--- library ---\n" + actual;
 }
