@@ -375,15 +375,25 @@ inline double floor_of(double x) {
   return std::floor(x);
 }
 
-// How often the grid tables were asked and proved a bound, for the lengths of this
-// search (see no_grid_steps_below).
-struct GridSumUse {
+// How often a table was asked and proved a bound, for the lengths of this search. Where
+// a table seldom proves anything (the sums are dense, say), building and asking it costs
+// more than it saves: it is then asked only now and then, to notice when that changes.
+// Either way the bounds stay sound; only what they prove differs.
+struct TableUse {
   uint32_t lengths_stamp = 0;
   uint64_t asked = 0;
   uint64_t proved = 0;
   uint64_t passed = 0;
+
+  // Whether to ask the table now; if so, the ask is counted.
+  bool ask() {
+    if (lengths_stamp != kestor::opt::lengths_stamp) *this = TableUse{kestor::opt::lengths_stamp};
+    if (proved * 16 + 256 < asked && ++passed % 1024 != 0) return false;
+    ++asked;
+    return true;
+  }
 };
-GridSumUse grid_sum_use;
+TableUse grid_sum_use;
 
 // Whether here - grid * k - extra >= limit for every count k of grid steps that a
 // completion of a plain subtree at s can take away, given that k is at most `most`: k is
@@ -394,13 +404,7 @@ bool no_grid_steps_below(int s, double here, double extra, double limit, double 
   const auto bound = [&](double k) { return here - k * S.grid - extra; };
   if (bound(most) >= limit) return true;
   if (!grid_sums.usable || !(most >= 0) || most > grid_sums.cap) return false;
-  // Where the tables seldom prove anything (the sums are dense, say), building and asking
-  // them costs more than it saves: they are then asked only now and then, to notice when
-  // that changes. Either way the bound stays sound; only what it proves differs.
-  GridSumUse& use = grid_sum_use;
-  if (use.lengths_stamp != lengths_stamp) use = GridSumUse{lengths_stamp};
-  if (use.proved * 16 + 256 < use.asked && ++use.passed % 1024 != 0) return false;
-  ++use.asked;
+  if (!grid_sum_use.ask()) return false;
   // least: the smallest count whose bound is below the limit (most is one such).
   // (A first guess: the loops below make it exact.)
   double least = floor_of((here - extra - limit) * S.inverse_grid) + 1;
@@ -408,7 +412,7 @@ bool no_grid_steps_below(int s, double here, double extra, double limit, double 
   while (least > 0 && bound(least - 1) < limit) --least;
   while (least < most && bound(least) >= limit) ++least;
   const bool none = !any_sum_between(grid_sums, s, static_cast<int>(least), static_cast<int>(most));
-  if (none) ++use.proved;
+  if (none) ++grid_sum_use.proved;
   return none;
 }
 
@@ -719,8 +723,7 @@ void extend_run_tables(int s) {
   }
 }
 
-// How often the run tables were asked and proved a bound, for the lengths of this search.
-GridSumUse run_table_use;
+TableUse run_table_use;
 
 // What the run tables tell of a plain level at s (remaining length here, `pieces` pieces
 // in the pattern) and a limit: RUN_PROVED that no completion leaves less than limit,
@@ -749,10 +752,8 @@ RunVerdict run_verdict(int s, double here, int pieces, double limit, double up, 
   ensure_smallest_total();
   if (!(smallest_total[MAX_PIECES - pieces] > (here - S.floor_left + stray) * (1 + 1e-12) + 1e-9))
     return RUN_SILENT;
-  GridSumUse& use = run_table_use;
-  if (use.lengths_stamp != lengths_stamp) use = GridSumUse{lengths_stamp};
-  if (use.proved * 16 + 256 < use.asked && ++use.passed % 1024 != 0) return RUN_SILENT;
-  ++use.asked;
+  TableUse& use = run_table_use;
+  if (!use.ask()) return RUN_SILENT;
   const int cell = static_cast<int>(u);
   const double left = here - cell * S.grid;
   if (left - up >= limit || left + down < S.floor_left) {
