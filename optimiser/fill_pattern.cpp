@@ -176,7 +176,6 @@ struct SumTables {
   // row of the part after it.
   int16_t at[TABLE_SLOTS + 2] = {};
   uint64_t bits[TABLE_SLOTS + 2][Words] = {};
-  uint64_t spare[Words] = {};  // a second buffer for building one table
 };
 SumTables<SUM_WORDS> sums;
 SumTables<GRID_SUM_WORDS> grid_sums;
@@ -207,6 +206,46 @@ KESTOR_WORD_LOOPS void copy_shifted_words(const uint64_t* __restrict src, int sr
       for (int i = ws + 1; i < dense; ++i)
         w[i] = src[i] | (src[i - ws] << bs) | (src[i - ws - 1] >> (64 - bs));
     }
+  }
+  while (dense > 0 && w[dense - 1] == ~0ULL) --dense;
+}
+
+// Four words as one vector (two halves where the processor has no 256-bit integers).
+// Loaded and stored through memcpy, as the words need not be aligned to 32 bytes.
+using Words4 = uint64_t __attribute__((vector_size(32)));
+
+// Adds to the sums in w those sums plus `shift` steps, in place: the words go from the
+// top down, four at a time, each four worked out from words that the pass has not
+// written yet (all its sources lie at or below them). The words below the shift keep
+// their sums and are not touched.
+KESTOR_WORD_LOOPS void add_shifted_words(uint64_t* w, int& dense, int shift) {
+  const int ws = shift >> 6;
+  const int bs = shift & 63;
+  if (ws >= dense) return;
+  int i = dense - 1;  // the top word not yet done
+  if (bs == 0) {
+    for (; i - 3 >= ws; i -= 4) {
+      uint64_t* at = w + i - 3;
+      Words4 v, from;
+      std::memcpy(&v, at, sizeof v);
+      std::memcpy(&from, at - ws, sizeof from);
+      v |= from;
+      std::memcpy(at, &v, sizeof v);
+    }
+    for (; i >= ws; --i) w[i] |= w[i - ws];
+  } else {
+    const int rs = 64 - bs;
+    for (; i - 3 > ws; i -= 4) {
+      uint64_t* at = w + i - 3;
+      Words4 v, high, low;
+      std::memcpy(&v, at, sizeof v);
+      std::memcpy(&high, at - ws, sizeof high);
+      std::memcpy(&low, at - ws - 1, sizeof low);
+      v |= (high << bs) | (low >> rs);
+      std::memcpy(at, &v, sizeof v);
+    }
+    for (; i > ws; --i) w[i] |= (w[i - ws] << bs) | (w[i - ws - 1] >> rs);
+    w[ws] |= w[0] << bs;
   }
   while (dense > 0 && w[dense - 1] == ~0ULL) --dense;
 }
@@ -297,35 +336,18 @@ void extend_sums(Sums& t, int s) {
     }
     t.at[p] = static_cast<int16_t>(p);
     // The first piece adds the sums of p + 1 shifted by one step; the further pieces are
-    // added in chunks of 2, 4, 8, ..., each pass adding the chunk to every sum. The
-    // passes go from one buffer to the other (the table's row and a spare one), which
-    // lets the word loop run on whole vectors; the first goes where the last one then
-    // ends in the row.
-    int passes = 1;
-    for (int more = left - 1, chunk = 2; more > 0; chunk *= 2) {
-      const int take = std::min(chunk, more);
-      more -= take;
-      if (static_cast<long long>(take) * step > t.cap) break;
-      ++passes;
-    }
-    uint64_t* to = passes % 2 == 1 ? t.bits[p] : t.spare;
-    int to_dense = 0;
-    copy_shifted_words(table_of(t, p + 1), t.dense[p + 1], to, to_dense, step);
+    // added in place in chunks of 2, 4, 8, ..., each pass adding the chunk to every sum.
+    uint64_t* row = t.bits[p];
+    int dense = 0;
+    copy_shifted_words(table_of(t, p + 1), t.dense[p + 1], row, dense, step);
     --left;
-    uint64_t* from = to;
-    int from_dense = to_dense;
-    for (int chunk = 2; left > 0 && from_dense > 0; chunk *= 2) {
+    for (int chunk = 2; left > 0 && dense > 0; chunk *= 2) {
       const int take = std::min(chunk, left);
       left -= take;
       if (static_cast<long long>(take) * step > t.cap) break;
-      to = from == t.bits[p] ? t.spare : t.bits[p];
-      copy_shifted_words(from, from_dense, to, to_dense, take * step);
-      from = to;
-      from_dense = to_dense;
+      add_shifted_words(row, dense, take * step);
     }
-    if (from != t.bits[p])
-      std::memcpy(t.bits[p], from, sizeof(uint64_t) * static_cast<size_t>(from_dense));
-    t.dense[p] = from_dense;
+    t.dense[p] = dense;
   }
 }
 
