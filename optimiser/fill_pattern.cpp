@@ -1348,9 +1348,9 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
     std::memcpy(known_qty, work_qty, sizeof(int16_t) * static_cast<size_t>(n + 1));
     S.next_left[n + 1] = static_cast<int16_t>(n + 1);
     next_from = n + 1;
-    int negative = 0;
-    for (int i = 1; i <= n; ++i) negative |= work_qty[i] < 0;
-    quantities_ok = negative == 0;
+    int16_t least = 0;
+    for (int i = 1; i <= n; ++i) least = std::min(least, work_qty[i]);
+    quantities_ok = least == 0;
     S.avail_ready = false;
     S.shortest_left = 0;
     for (int i = n; i >= 1 && S.shortest_left == 0; --i)

@@ -43,9 +43,18 @@ uint32_t current_call = 0;
 bool open = false;
 int filled = 0;
 
+// Four slots at a time: a call hashes every table it meets.
 uint32_t table_hash(const int16_t* qty, int n) {
   uint64_t h = 0xcbf29ce484222325ULL;
-  for (int i = 0; i <= n; ++i) {
+  int i = 0;
+  for (; i + 3 <= n; i += 4) {
+    uint64_t four;
+    std::memcpy(&four, qty + i, sizeof four);
+    h ^= four;
+    h *= 0x100000001b3ULL;
+    h ^= h >> 29;
+  }
+  for (; i <= n; ++i) {
     h ^= static_cast<uint16_t>(qty[i]);
     h *= 0x100000001b3ULL;
   }
