@@ -923,8 +923,9 @@ uint32_t completion_hash(int s) {
 bool level(int s, double limit, float& left, bool fresh = true, bool remembered = true);
 
 // level(s, limit, left) for a plain level at s whose quantities from s on are those at
-// the start, through the kept completions.
-bool remembered_level(int s, double limit, float& left) {
+// the start, through the kept completions. Few levels come here: kept out of level, it
+// leaves level's own code smaller.
+[[gnu::noinline]] bool remembered_level(int s, double limit, float& left) {
   const int n = S.n;
   const uint32_t hash = completion_hash(s);
   Completion& kept = completions[hash % COMPLETIONS];
