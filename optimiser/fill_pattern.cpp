@@ -323,7 +323,7 @@ void build_grid_sums(const int16_t* work_qty) {
 // Builds the tables down to part s, from the quantities of the current level, which for
 // parts from s on are still those at the start of the search.
 template <typename Sums>
-void extend_sums(Sums& t, int s) {
+[[gnu::noinline]] void build_sums_down_to(Sums& t, int s) {
   while (t.valid_from > s) {
     const int p = --t.valid_from;
     t.qty[p] = S.qty[p];
@@ -349,6 +349,12 @@ void extend_sums(Sums& t, int s) {
     }
     t.dense[p] = dense;
   }
+}
+
+// Most asks find the tables already built.
+template <typename Sums>
+inline void extend_sums(Sums& t, int s) {
+  if (t.valid_from > s) build_sums_down_to(t, s);
 }
 
 // The bits of a word from bit 0 up to and including `bit` (0 to 63).
@@ -379,7 +385,7 @@ bool any_sum_between(Sums& t, int s, int low, int high) {
 
 // The largest reachable sum of steps of parts from s on that is at most `most` steps.
 template <typename Sums>
-int largest_sum(Sums& t, int s, int most) {
+[[gnu::always_inline]] inline int largest_sum(Sums& t, int s, int most) {
   if (t.valid_from > s && marks_between(t, t.valid_from, most, most)) return most;
   extend_sums(t, s);
   int i = most >> 6;
@@ -854,9 +860,23 @@ bool grid_bound_holds(double limit, int s, double here, int pieces) {
 // rounding; so it cannot end below the lowest value of here - k * grid that a placed
 // piece can leave. `plain` says that the subtree only gives back pieces it placed
 // itself, so that no remaining length in it exceeds the one here.
+//
+// `Exact` says that the binary sum tables serve this search (see build_sums): no step
+// rounds, the lengths descend, and only the first two bounds below are tried.
+template <bool Exact>
 inline bool cannot_reach(double limit, int s, bool plain, float remaining, int pieces) {
   const double here = static_cast<double>(remaining);
   if (std::min(here, S.floor_left) >= limit) return true;
+  if constexpr (Exact) {
+    if (plain) {
+      const double most = (here + S.cut) * sums.unit;
+      if (most <= sums.cap) {
+        const int taken = most < 0 ? 0 : largest_sum(sums, s, static_cast<int>(most));
+        return here - taken * sums.step_len >= limit;
+      }
+    }
+    return false;
+  }
   if (S.error_per_step < 0) return false;
   if (plain && sums.usable) {
     // No step rounds: a completion takes away the sizes of a set of pieces of parts from
@@ -920,11 +940,13 @@ uint32_t completion_hash(int s) {
   return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
+template <bool Exact>
 bool level(int s, double limit, float& left, bool fresh = true, bool remembered = true);
 
 // level(s, limit, left) for a plain level at s whose quantities from s on are those at
 // the start, through the kept completions. Few levels come here: kept out of level, it
 // leaves level's own code smaller.
+template <bool Exact>
 [[gnu::noinline]] bool remembered_level(int s, double limit, float& left) {
   const int n = S.n;
   const uint32_t hash = completion_hash(s);
@@ -946,7 +968,7 @@ bool level(int s, double limit, float& left, bool fresh = true, bool remembered 
   const float remaining = S.remaining;
   const int pieces = S.pieces;
   const uint64_t levels = S.levels;
-  const bool found = level(s, limit, left, true, false);
+  const bool found = level<Exact>(s, limit, left, true, false);
   if (found && S.levels - levels >= BIG_SUBTREE) {
     kept.stamp = completions_stamp;
     kept.lengths_stamp = lengths_stamp;
@@ -979,7 +1001,7 @@ inline double log_bucket_start(int k) {
 // The first part from s on that has quantity left and fits, or n + 1. Lengths descend, so
 // the parts that fit are the ones from the first that fits on. Parts above s still have
 // the quantity they had when the search started.
-int first_fitting(int s) {
+[[gnu::always_inline]] inline int first_fitting(int s) {
   const int n = S.n;
   if (S.pieces >= MAX_PIECES) return n + 1;
   const double room = static_cast<double>(S.remaining) + TOLERANCE;
@@ -1031,7 +1053,10 @@ int first_fitting(int s) {
 // `fresh` says that no part above s has pieces in the pattern yet, so that their
 // quantities are still those at the start (true everywhere but at the refill of an
 // alternative whose run does not come back to the same state).
+template <bool Exact>
 bool level(int s, double limit, float& left, bool fresh, bool remembered) {
+  // The binary sum tables serve only searches over descending lengths.
+  const bool ordered = Exact || S.ordered;
   const int n = S.n;
   ++S.levels;
   if (fresh) {
@@ -1044,7 +1069,7 @@ bool level(int s, double limit, float& left, bool fresh, bool remembered) {
   // before it, has no alternative: its result is that of the level after it. So the
   // search goes straight on to the first part that fits.
   const int last = S.pieces > 0 ? S.piece[S.pieces - 1] : 0;
-  if (S.ordered && last < s && s <= n) {
+  if (ordered && last < s && s <= n) {
     s = first_fitting(s);
     if (s > n) {
       left = S.remaining;
@@ -1052,11 +1077,11 @@ bool level(int s, double limit, float& left, bool fresh, bool remembered) {
     }
   }
   // (No limit is infinity, above every remaining length.)
-  if (limit > static_cast<double>(S.remaining) && remembered && fresh && S.ordered &&
+  if (limit > static_cast<double>(S.remaining) && remembered && fresh && ordered &&
       last < s && s <= n)
-    return remembered_level(s, limit, left);
+    return remembered_level<Exact>(s, limit, left);
   if (limit != NO_LIMIT &&
-      cannot_reach(limit, s, fresh && S.ordered && last < s, S.remaining, S.pieces))
+      cannot_reach<Exact>(limit, s, fresh && ordered && last < s, S.remaining, S.pieces))
     return false;
 
   int j = s;
@@ -1067,7 +1092,7 @@ bool level(int s, double limit, float& left, bool fresh, bool remembered) {
     if (j > n) break;
     if (S.qty[j - 1] != 0) break;
     // Parts without quantity pass; the run goes on at the next one that has some.
-    if (S.ordered && S.qty[j] == 0) j = S.next_left[j];
+    if (ordered && S.qty[j] == 0) j = S.next_left[j];
     if (j > n) break;
   }
   const float run_left = S.remaining;
@@ -1086,11 +1111,11 @@ bool level(int s, double limit, float& left, bool fresh, bool remembered) {
                         : limit + TOLERANCE * (1 + 1e-9) + std::fabs(limit) * 1e-12 + 1e-12;
   // Where not even the shortest part fits any more, the continuation places nothing.
   bool cont_found;
-  if (S.ordered && !shortest_fits()) {
+  if (ordered && !shortest_fits()) {
     cont_left = S.remaining;
     cont_found = cont_limit == NO_LIMIT || static_cast<double>(cont_left) < cont_limit;
   } else {
-    cont_found = level(j, cont_limit, cont_left);
+    cont_found = level<Exact>(j, cont_limit, cont_left);
   }
 
   const bool has_alternative = run_pieces > 0 && S.piece[run_pieces - 1] >= s;
@@ -1131,7 +1156,7 @@ bool level(int s, double limit, float& left, bool fresh, bool remembered) {
   S.remaining = given_back;
 
   float alt_left = 0.0f;
-  const bool alt_found = level(same_run ? p + 1 : s + 1, alt_limit, alt_left, same_run);
+  const bool alt_found = level<Exact>(same_run ? p + 1 : s + 1, alt_limit, alt_left, same_run);
   if (alt_found) {
     left = alt_left;
     return true;
@@ -1412,7 +1437,8 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
     rounding_bounds.search = 1;
   }
   float left = 0.0f;
-  const bool found = level(start, limit, left);
+  const bool found =
+      sums.usable ? level<true>(start, limit, left) : level<false>(start, limit, left);
   if (found) {
     pattern->word[FIRST_PIECE_WORD + S.pieces] = PATTERN_END;
     *remaining = S.remaining;
