@@ -128,7 +128,10 @@ inline void place(int j) {
 
 // Takes pieces off the end until `keep` remain; the remaining length is set by the caller.
 inline void cut_back_to(int keep) {
-  while (S.pieces > keep) ++S.qty[S.piece[--S.pieces]];
+  int16_t* const qty = S.qty;
+  const int16_t* const piece = S.piece;
+  for (int i = S.pieces - 1; i >= keep; --i) ++qty[piece[i]];
+  if (S.pieces > keep) S.pieces = keep;
 }
 
 // Copies count pieces; mostly one or two, which do without a call of memcpy.
@@ -1006,7 +1009,9 @@ inline double log_bucket_start(int k) {
   if (S.pieces >= MAX_PIECES) return n + 1;
   const double room = static_cast<double>(S.remaining) + TOLERANCE;
   int lo = s, hi = n + 1;  // the first part that fits lies in [lo, hi]
-  if (S.bucket_width > 0 && room >= 0) {
+  if (static_cast<double>(S.len[s]) < room) {
+    hi = s;  // s itself fits (s <= n here)
+  } else if (S.bucket_width > 0 && room >= 0) {
     // The first part of all that fits lies between the first below the bucket's upper
     // end and the first below its lower end (all fit when room is above every bucket).
     const double at = room * S.inverse_bucket_width;  // exact: the width is a power of two
