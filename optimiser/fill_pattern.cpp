@@ -865,12 +865,17 @@ bool grid_bound_holds(double limit, int s, double here, int pieces) {
 // itself, so that no remaining length in it exceeds the one here.
 //
 // `Exact` says that the binary sum tables serve this search (see build_sums): no step
-// rounds, the lengths descend, and only the first two bounds below are tried.
+// rounds, the lengths descend, and the bound is that of the tables alone.
 template <bool Exact>
 inline bool cannot_reach(double limit, int s, bool plain, float remaining, int pieces) {
   const double here = static_cast<double>(remaining);
   if (std::min(here, S.floor_left) >= limit) return true;
   if constexpr (Exact) {
+    // No step rounds: a completion takes away the sizes of a set of pieces of parts from
+    // s on, and what it leaves is not below -cut, so the set is at most here + cut. This
+    // bound is at least as tight as the other two. For the few levels that could give
+    // back a piece placed before them, the total of what is left is no bound worth
+    // working out.
     if (plain) {
       const double most = (here + S.cut) * sums.unit;
       if (most <= sums.cap) {
@@ -881,19 +886,6 @@ inline bool cannot_reach(double limit, int s, bool plain, float remaining, int p
     return false;
   }
   if (S.error_per_step < 0) return false;
-  if (plain && sums.usable) {
-    // No step rounds: a completion takes away the sizes of a set of pieces of parts from
-    // s on, and what it leaves is not below -cut, so the set is at most here + cut. This
-    // bound is at least as tight as the two below.
-    const double most = (here + S.cut) * sums.unit;
-    if (most <= sums.cap) {
-      const int taken = most < 0 ? 0 : largest_sum(sums, s, static_cast<int>(most));
-      return here - taken * sums.step_len >= limit;
-    }
-  }
-  // Where the sum tables serve, the total of what is left is no bound worth working out
-  // for the few levels that could give back a piece placed before them.
-  if (sums.usable) return false;
   const double steps = MAX_PIECES + 4 + 2.0 * (S.n - s + 2);
   ensure_avail();
   if (here - S.avail[s] * (1 + 1e-12) - steps * S.error_per_step - 1e-9 >= limit) return true;
