@@ -948,7 +948,8 @@ inline double log_bucket_start(int k) {
 //
 // `fresh` says that no part above s has pieces in the pattern yet, so that their
 // quantities are still those at the start (true everywhere but at the refill of an
-// alternative whose run does not come back to the same state).
+// alternative whose run does not come back to the same state). `Exact` is as for
+// cannot_reach: fill_pattern_below picks the copy for the whole search.
 template <bool Exact>
 bool level(int s, double limit, float& left, bool fresh, bool remembered) {
   // The binary sum tables serve only searches over descending lengths.
