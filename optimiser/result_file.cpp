@@ -1,6 +1,7 @@
 // The result file: one line per pattern, the bars used of each bar length and the two
 // totals. Lines end with CR LF on every platform.
 #include "optimiser.h"
+#include "replace_file.h"
 
 #include <clocale>
 #include <cstdarg>
@@ -87,9 +88,12 @@ void write_result_file(const char* result_file, const float* work_len, cutting_p
   long long bars_used[BAR_SLOTS] = {};
 
   CNumericLocale c_numbers;
-  // Binary mode: line ends are written as CR LF explicitly.
-  std::FILE* file = std::fopen(result_file, "wb");
-  if (file == nullptr) return;
+  // Binary mode: line ends are written as CR LF explicitly. The plan goes into a
+  // temporary file that replaces the result file only once it is complete, so a run that
+  // is stopped at any moment leaves the last complete plan.
+  FileReplacement replacement;
+  if (!begin_replacement(replacement, result_file)) return;
+  std::FILE* const file = replacement.file;
 
   const int c = pattern_count(plan);
   for (int i = 1; i <= c; ++i) {
@@ -130,7 +134,7 @@ void write_result_file(const char* result_file, const float* work_len, cutting_p
   }
   put_text(file, "TOTAL:\n");
   put_line(file, "%6.2lf %6.2lf\n", total_length, total_residue);
-  std::fclose(file);
+  commit_replacement(replacement);
 }
 
 }  // namespace kestor::opt

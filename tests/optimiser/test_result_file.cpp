@@ -3,6 +3,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace kestor::opt::testing {
 namespace {
@@ -92,6 +93,28 @@ TEST(ResultFileWriter, SecondWriteReplacesFirst) {
   WritePlan({"", {600}, {25}, {{0, 1, Times(1, 23), 25}}, ""}, file, residue);
   EXPECT_EQ(WritePlan({"", {600}, {}, {}, ""}, file, residue),
             CrLfLines({"BARS:", "0  600.00", "TOTAL:", "  0.00   0.00"}));
+}
+
+// The plan is written beside the result file and renamed over it: no temporary file is
+// left, and a directory that cannot take the temporary file leaves the old plan alone.
+TEST(ResultFileWriter, ReplacesThroughATemporaryFileBesideIt) {
+  static residue_table residue;
+  const auto dir = ScratchDir();
+  const auto file = dir / "tmp.out";
+  WritePlan({"", {600}, {25}, {{0, 1, Times(1, 23), 25}}, ""}, file, residue);
+  WritePlan({"", {600}, {}, {}, ""}, file, residue);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"tmp.out"});
+
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_read |
+                                        std::filesystem::perms::owner_exec);
+  WritePlan({"", {600}, {25}, {{0, 1, Times(1, 23), 25}}, ""}, file, residue);
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+  EXPECT_EQ(ReadFile(file), CrLfLines({"BARS:", "0  600.00", "TOTAL:", "  0.00   0.00"}));
 }
 
 // The program runs under the desktop's locale; the file keeps a point as the decimal

@@ -1,0 +1,49 @@
+#include "replace_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kestor::opt {
+
+bool begin_replacement(FileReplacement& replacement, const char* name) {
+  replacement.file = nullptr;
+  replacement.target = name;
+  const int wanted = std::snprintf(replacement.temp_name, sizeof replacement.temp_name,
+                                   "%s.~%ld", name, static_cast<long>(getpid()));
+  if (wanted < 0 || static_cast<std::size_t>(wanted) >= sizeof replacement.temp_name) {
+    replacement.temp_name[0] = '\0';
+    return false;
+  }
+  // A fresh file of our own: never through a link someone left under that name, and a
+  // stale one from an earlier process with the same id is removed first.
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = open(replacement.temp_name, flags, 0666);
+  if (fd < 0 && errno == EEXIST) {
+    unlink(replacement.temp_name);
+    fd = open(replacement.temp_name, flags, 0666);
+  }
+  if (fd < 0) return false;
+  replacement.file = fdopen(fd, "wb");
+  if (replacement.file == nullptr) {
+    close(fd);
+    unlink(replacement.temp_name);
+    return false;
+  }
+  return true;
+}
+
+bool commit_replacement(FileReplacement& replacement) {
+  if (replacement.file == nullptr) return false;
+  const bool written = std::ferror(replacement.file) == 0;
+  const bool closed = std::fclose(replacement.file) == 0;
+  replacement.file = nullptr;
+  if (written && closed && std::rename(replacement.temp_name, replacement.target) == 0) {
+    return true;
+  }
+  unlink(replacement.temp_name);
+  return false;
+}
+
+}  // namespace kestor::opt

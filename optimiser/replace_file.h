@@ -1,0 +1,30 @@
+// Replacing a file so that it is never seen half written: the new content goes into a
+// temporary file beside it (same directory, so the rename cannot cross file systems),
+// which is renamed over the old file once it is complete. A reader, or a run that is
+// stopped or killed at any moment, finds either the previous complete file or the new
+// one. Plain C calls, no heap: the optimiser libraries write their result files this way.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+namespace kestor::opt {
+
+struct FileReplacement {
+  // Where the new content goes; nullptr when the temporary file could not be made.
+  std::FILE* file = nullptr;
+  // The temporary file's name: the target's name followed by ".~" and the process id.
+  char temp_name[4096 + 32] = {};
+  const char* target = nullptr;
+};
+
+// Opens the temporary file for `name` for binary writing. Returns false, with nothing
+// created, when that is impossible (name too long, directory not writable).
+bool begin_replacement(FileReplacement& replacement, const char* name);
+
+// Closes the temporary file and renames it over the target. When anything went wrong
+// (a write error such as a full disk, the close, the rename) the temporary file is
+// removed, the target stays as it was and the result is false.
+bool commit_replacement(FileReplacement& replacement);
+
+}  // namespace kestor::opt
