@@ -2,8 +2,8 @@
 #include "optimiser_test_support.h"
 
 #include <clocale>
+#include <algorithm>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace kestor::opt::testing {
 namespace {
@@ -96,25 +96,28 @@ TEST(ResultFileWriter, SecondWriteReplacesFirst) {
 }
 
 // The plan is written beside the result file and renamed over it: no temporary file is
-// left, and a directory that cannot take the temporary file leaves the old plan alone.
+// left behind, neither after a replacement nor after one that fails (here because the
+// name is taken by a directory, which a file cannot replace).
 TEST(ResultFileWriter, ReplacesThroughATemporaryFileBesideIt) {
   static residue_table residue;
   const auto dir = ScratchDir();
-  const auto file = dir / "tmp.out";
-  WritePlan({"", {600}, {25}, {{0, 1, Times(1, 23), 25}}, ""}, file, residue);
-  WritePlan({"", {600}, {}, {}, ""}, file, residue);
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  EXPECT_EQ(names, std::vector<std::string>{"tmp.out"});
+  const auto names = [&dir] {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      found.push_back(entry.path().filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  WritePlan({"", {600}, {25}, {{0, 1, Times(1, 23), 25}}, ""}, dir / "tmp.out", residue);
+  EXPECT_EQ(WritePlan({"", {600}, {}, {}, ""}, dir / "tmp.out", residue),
+            CrLfLines({"BARS:", "0  600.00", "TOTAL:", "  0.00   0.00"}));
+  EXPECT_EQ(names(), std::vector<std::string>{"tmp.out"});
 
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
-  std::filesystem::permissions(dir, std::filesystem::perms::owner_read |
-                                        std::filesystem::perms::owner_exec);
-  WritePlan({"", {600}, {25}, {{0, 1, Times(1, 23), 25}}, ""}, file, residue);
-  std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
-  EXPECT_EQ(ReadFile(file), CrLfLines({"BARS:", "0  600.00", "TOTAL:", "  0.00   0.00"}));
+  std::filesystem::create_directories(dir / "taken" / "inside");
+  WritePlan({"", {600}, {}, {}, ""}, dir / "taken", residue);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "taken" / "inside"));
+  EXPECT_EQ(names(), (std::vector<std::string>{"taken", "tmp.out"}));
 }
 
 // The program runs under the desktop's locale; the file keeps a point as the decimal
