@@ -1,5 +1,7 @@
 #include "numtext.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <cmath>
 
@@ -59,7 +61,9 @@ long OrderOf(std::string_view t) {
     auto [p, ec] = std::from_chars(t.data() + i + 1 + (t[i + 1] == '+'), t.data() + t.size(), e);
     (void)p;
     if (ec == std::errc::result_out_of_range) e = (t[i + 1] == '-') ? -100000 : 100000;
-    order += e;
+    // Only the sign of the order matters; a bounded exponent keeps the sum from
+    // overflowing for exponents near the range of long.
+    order += std::clamp(e, -100000L, 100000L);
   }
   return order;
 }

@@ -27,6 +27,11 @@ TEST(NumericTest, ValuesAndRangeLimits) {
   EXPECT_EQ(NumericValue("1e-400"), 0.0);  // underflow rounds to 0
   EXPECT_FALSE(NumericValue("1e400").has_value());
   EXPECT_FALSE(NumericValue("1e999999999999999999999").has_value());
+  // Exponents at the edge of the range of long: no overflow while telling the two apart.
+  EXPECT_FALSE(NumericValue("1e9223372036854775807").has_value());
+  EXPECT_FALSE(NumericValue("1e00009223372036854775807").has_value());
+  EXPECT_EQ(NumericValue("1e-9223372036854775808"), 0.0);
+  EXPECT_EQ(NumericValue("0.001e-9223372036854775807"), 0.0);
   EXPECT_EQ(SingleValue("1.23456789"), 1.23456789f);
   EXPECT_FALSE(SingleValue("1e39").has_value());  // beyond single precision
   EXPECT_TRUE(NumericValue("1e39").has_value());
