@@ -7,7 +7,9 @@
 // optimiser. It ends the program with exit status 0 when all of it worked and 1
 // otherwise, and says on standard error what it found.
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QLineEdit>
@@ -71,6 +73,27 @@ void Cut() {
   Type(input, "LBar0", QStringLiteral("3000"));
   Type(input, "WCut", QStringLiteral("0"));
   Press(input, "Cut");
+  // The plan may also come in after CUT returns, if the optimiser runs apart from the
+  // program: wait until the result window shows it or a message came up.
+  const QDeadlineTimer deadline(30000);
+  const auto settled = [] {
+    if (!failures.isEmpty()) return true;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (widget->objectName() != QLatin1String("Output") || !widget->isVisible()) continue;
+      auto* bars = widget->findChild<QLineEdit*>(QStringLiteral("TotalBars0"));
+      return bars && !bars->text().isEmpty();
+    }
+    return false;
+  };
+  if (!settled()) {
+    QEventLoop loop;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      if (settled() || deadline.hasExpired()) loop.quit();
+    });
+    tick.start(20);
+    loop.exec();
+  }
   if (!QFileInfo(QStringLiteral("tmp.out")).isFile())
     Fail(QStringLiteral("no tmp.out in ") + QDir::currentPath());
   QWidget* output = Window("Output");
