@@ -10,4 +10,5 @@ $SUDO apt-get install -y --no-install-recommends \
   qt6-base-dev libgl-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
   clang libclang-rt-14-dev \
-  poppler-utils xdg-utils binutils locales
+  poppler-utils xdg-utils binutils locales \
+  librsvg2-bin dpkg-dev file desktop-file-utils appstream lintian

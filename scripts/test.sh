@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds from scratch and runs every test: the normal build,
-# the sanitizer build and a bounded fuzzing run.
+# Installs what is needed, builds from scratch and runs every test: the normal build
+# (with the test of the Debian package), the sanitizer build and a bounded fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
