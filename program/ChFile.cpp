@@ -1,5 +1,6 @@
 #include "ChFile.h"
 
+#include "messages.h"
 #include "modulestate.h"
 #include "numtext.h"
 #include "platform.h"
@@ -238,7 +239,7 @@ int16_t ChFile::ValidateQuantity() {
   // A multiplier above 32767 is no 16-bit whole number either, and no quantity could be
   // multiplied by it.
   if (!value || *value != std::floor(*value) || *value < 1 || *value > 32767) {
-    platform_.message(this, QStringLiteral("The quantity must be an integer."),
+    platform_.message(this, QString::fromLatin1(kQtyNotInteger),
                       Platform::Buttons::Ok);
     return 0;
   }

@@ -1,6 +1,7 @@
 #include "Finput.h"
 
 #include "Printt.h"
+#include "messages.h"
 #include "numtext.h"
 #include "platform.h"
 #include "twips.h"
@@ -23,19 +24,6 @@ namespace {
 
 constexpr int kCapacity = 100;          // part lengths the table and the optimiser can take
 constexpr double kMaxQuantity = 32767;  // quantities are 16-bit signed
-
-const char kLengthNotDecimal[] = "The length must be a decimal value.";
-const char kQtyNotInteger[] = "The quantity must be an integer.";
-const char kChooseChange[] = "Choose line to change";
-const char kChooseDelete[] = "Choose line to delete";
-const char kConfirmClear[] = "ARE YOU SURE TO DELETE EXISTING DATA?";
-const char kConfirmExit[] = "EXIT  THE  APPLICATION";
-const char kLengthNotPositive[] = "THE LENGTH MUST BE GREATER THAN 0";
-const char kTableFull[] = "NO ROOM FOR MORE THAN 100 LENGTHS";
-const char kQtyTooLarge[] = "THE QUANTITY MUST NOT EXCEED 32767";
-const char kMergeTooLarge[] = "THE TOTAL QUANTITY OF THIS LENGTH WOULD EXCEED 32767";
-const char kReadmeMissing[] = "FILE readme.txt NOT FOUND IN THE WORKING DIRECTORY";
-const char kNoViewer[] = "NO VIEWER FOR readme.txt COULD BE STARTED";
 
 std::string Text(const QLineEdit* field) { return field->text().toStdString(); }
 

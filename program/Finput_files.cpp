@@ -4,6 +4,7 @@
 #include "Finput.h"
 #include "Printt.h"
 #include "inputlist.h"
+#include "messages.h"
 #include "numtext.h"
 #include "platform.h"
 
@@ -18,8 +19,6 @@
 namespace kestor {
 namespace {
 
-const char kUnableToOpen[] = "UNABLE TO OPEN FILE";
-const char kFileDamaged[] = "FILE DAMAGED";
 // The last input, read by RESTORE LAST from the working directory and never written.
 const char kLastInput[] = "tmp.inp";
 

@@ -7,6 +7,7 @@
 #include "ChFile.h"
 #include "Finput.h"
 #include "Output.h"
+#include "messages.h"
 #include "platform.h"
 #include "report.h"
 #include "reportprinter.h"
@@ -28,9 +29,6 @@
 namespace kestor {
 namespace {
 
-const char kCannotOpen[] = "UNABLE TO OPEN FILE";
-const char kNoPrinter[] = "NO PRINTER AVAILABLE";
-const char kPrintFailed[] = "UNABLE TO PRINT";
 
 // Report texts are 8-bit text in the system's encoding.
 std::string Local(const QString& text) {
@@ -131,7 +129,7 @@ void Printt::WriteReportFile(const QString& path) {
     ok = ok && file.error() == QFileDevice::NoError;
   }
   if (!ok)
-    main_.platform().message(this, QString::fromLatin1(kCannotOpen), Platform::Buttons::Ok);
+    main_.platform().message(this, QString::fromLatin1(kUnableToOpen), Platform::Buttons::Ok);
 }
 
 }  // namespace kestor
