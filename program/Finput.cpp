@@ -24,6 +24,8 @@ namespace {
 
 constexpr int kCapacity = 100;          // part lengths the table and the optimiser can take
 constexpr double kMaxQuantity = 32767;  // quantities are 16-bit signed
+// Item data of a list line: the length as entered, from which the line was built.
+constexpr int kEnteredLengthRole = Qt::UserRole;
 
 std::string Text(const QLineEdit* field) { return field->text().toStdString(); }
 
@@ -139,6 +141,8 @@ void Finput::buildControls() {
                             lbar_[3], wcut_,   cut_,     end_,     readme_};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
+  // Text the user types or edits into Length is taken as it reads.
+  connect(length_, &QLineEdit::textEdited, this, [this] { selected_.reset(); });
   connect(add_, &QPushButton::clicked, this, &Finput::onAdd);
   connect(change_, &QPushButton::clicked, this, &Finput::onChange);
   connect(delete_, &QPushButton::clicked, this, &Finput::onDelete);
@@ -158,6 +162,7 @@ void Finput::buildControls() {
 }
 
 void Finput::setEntryTexts(const QString& length, const QString& qty) {
+  selected_.reset();
   length_->setText(length);
   qty_->setText(qty);
 }
@@ -217,7 +222,7 @@ Finput::AddResult Finput::addEntry(bool loadingFile) {
   if (loadingFile && IsNumeric(lengthText) && !SingleValue(lengthText)) return AddResult::Damaged;
   if (!ValidateEntry()) return AddResult::Refused;
 
-  const double length = *NumericValue(lengthText);
+  const double length = EntryLength();
   const double quantity = std::floor(*NumericValue(Text(qty_)));
   const float L = static_cast<float>(length);
   QLineEdit* field = nullptr;
@@ -229,6 +234,7 @@ Finput::AddResult Finput::addEntry(bool loadingFile) {
   }
 
   InsertPart(length, static_cast<int16_t>(quantity));
+  selected_.reset();
   qty_->clear();
   length_->clear();
   length_->setFocus();
@@ -244,11 +250,11 @@ void Finput::InsertPart(double length, int16_t quantity) {
   if (L == state_.PartLen[a]) {
     state_.PartQty[a] = static_cast<int16_t>(state_.PartQty[a] + quantity);
     RemoveLine(a - 1);
-    InsertLine(a - 1, LineText(length, state_.PartQty[a]));
+    InsertLine(a - 1, length, state_.PartQty[a]);
     return;
   }
   if (state_.NextSlot > kCapacity) return;  // no room: addEntry refuses this as well
-  InsertLine(a - 1, LineText(length, quantity));
+  InsertLine(a - 1, length, quantity);
   ++state_.NextSlot;
   for (int i = state_.NextSlot; i >= a + 1; --i) {
     state_.PartLen[i] = state_.PartLen[i - 1];
@@ -277,10 +283,17 @@ void Finput::RemoveLine(int row) {
   listBusy_ = false;
 }
 
-void Finput::InsertLine(int row, const QString& text) {
+void Finput::InsertLine(int row, double length, int16_t quantity) {
+  auto* item = new QListWidgetItem(LineText(length, quantity));
+  item->setData(kEnteredLengthRole, length);
   listBusy_ = true;
-  list_->insertItem(row, text);
+  list_->insertItem(row, item);
   listBusy_ = false;
+}
+
+double Finput::EntryLength() const {
+  if (selected_ && length_->text() == selected_->text) return selected_->length;
+  return *NumericValue(Text(length_));
 }
 
 void Finput::onAdd() { addEntry(false); }
@@ -310,7 +323,7 @@ void Finput::onChange() {
   if (!ValidateEntry()) return;
   // The line goes only when its replacement can be taken, so a refused entry loses
   // nothing.
-  const double length = *NumericValue(Text(length_));
+  const double length = EntryLength();
   const double quantity = std::floor(*NumericValue(Text(qty_)));
   QLineEdit* field = nullptr;
   if (const char* refusal =
@@ -325,7 +338,16 @@ void Finput::onChange() {
 
 void Finput::onSelect(int row) {
   if (listBusy_ || row < 0 || row + 1 >= state_.NextSlot) return;
-  length_->setText(Qs(ShortForm(state_.PartLen[row + 1])));
+  const float stored = state_.PartLen[row + 1];
+  const QString text = Qs(ShortForm(stored));
+  // The line's length as entered rounds to the stored one and rebuilds the same line;
+  // should the two ever differ, the stored value itself is taken.
+  const QVariant entered = list_->item(row)->data(kEnteredLengthRole);
+  const double length =
+      entered.isValid() && static_cast<float>(entered.toDouble()) == stored ? entered.toDouble()
+                                                                            : double(stored);
+  length_->setText(text);
+  selected_ = SelectedLength{text, length};
   qty_->setText(QString::number(state_.PartQty[row + 1]));
   length_->setFocus();
 }
@@ -339,6 +361,7 @@ bool Finput::confirmClearAll() {
   listBusy_ = true;
   list_->clear();
   listBusy_ = false;
+  selected_.reset();
   length_->clear();
   qty_->clear();
   length_->setFocus();
