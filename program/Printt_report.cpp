@@ -7,6 +7,7 @@
 #include "ChFile.h"
 #include "Finput.h"
 #include "Output.h"
+#include "filecheck.h"
 #include "messages.h"
 #include "platform.h"
 #include "report.h"
@@ -21,10 +22,8 @@
 #include <QRadioButton>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 
 namespace kestor {
 namespace {
@@ -113,13 +112,11 @@ void Printt::WriteReportFile(const QString& path) {
   // closing gives one message; what was written before it stays in the file.
   // A name that still holds a pattern's wildcards (the chooser offers "*.out") names no
   // file and is not created as one.
-  // A named pipe is no file either: opening it waits for a reader and hangs the program.
+  // Only a regular file (or a new one) is written, as for the input list files.
   const QString name = QFileInfo(path).fileName();
-  std::error_code statError;
-  const bool pipe = std::filesystem::status(QFile::encodeName(path).toStdString(), statError)
-                        .type() == std::filesystem::file_type::fifo;
   QFile file(path);
-  bool ok = !name.contains(QLatin1Char('*')) && !name.contains(QLatin1Char('?')) && !pipe &&
+  bool ok = !name.contains(QLatin1Char('*')) && !name.contains(QLatin1Char('?')) &&
+            MayWritePlainFile(QFile::encodeName(path).toStdString()) &&
             file.open(QIODevice::WriteOnly | QIODevice::Truncate);
   if (ok) {
     const auto size = static_cast<qint64>(text.size());

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace kestor::testing {
@@ -36,6 +37,7 @@ class FakePlatform : public Platform {
 
   Answer message(QWidget*, const QString& text, Buttons buttons) override {
     shown_.push_back({text, buttons});
+    if (onMessage) onMessage();
     if (buttons == Buttons::Ok) return Answer::Ok;
     if (answers_.empty()) {
       ++unscripted_;
@@ -68,6 +70,7 @@ class FakePlatform : public Platform {
   }
 
   // Settings and records the tests use directly.
+  std::function<void()> onMessage;  // runs while a message box is shown
   std::vector<QString> viewed;
   bool viewerWorks = true;
   QDate date{2026, 12, 22};
