@@ -1,5 +1,7 @@
 #include "Finput.h"
 
+#include "ChFile.h"
+#include "Output.h"
 #include "Printt.h"
 #include "messages.h"
 #include "numtext.h"
@@ -391,8 +393,13 @@ void Finput::closeEvent(QCloseEvent* event) {
       return;
     }
     ending_ = true;
-    for (auto& window : adopted_)
+    // The result window, the file chooser and the report window go in this order,
+    // whichever of the first two was made first; then any other window this one owns.
+    QWidget* const first[] = {output_, chooser_};
+    for (QWidget* window : first)
       if (window) window->close();
+    for (auto& window : adopted_)
+      if (window && window != first[0] && window != first[1]) window->close();
     printt_->close();
   }
   event->accept();

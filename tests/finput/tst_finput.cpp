@@ -1,6 +1,8 @@
 // The main window INPUT and the report window PRINT, driven through their controls by
 // object name, with message boxes answered by a scripted platform.
 #include "Finput.h"
+#include "ChFile.h"
+#include "Output.h"
 #include "Printt.h"
 #include "fakeplatform.h"
 #include "windowtest.h"
@@ -80,6 +82,7 @@ class tst_Finput : public QObject {
   void cutToLengthSwitching();
 
   void endAsksAndClosesEverything();
+  void endClosesInItsOrder();
   void closingPrintOnlyHidesIt();
   void readme();
 
@@ -756,6 +759,32 @@ void tst_Finput::endAsksAndClosesEverything() {
   QVERIFY(!other->isVisible());
   QCOMPARE(ended.count(), 1);
   QCOMPARE(platform_->shown().size(), size_t(2));
+}
+
+// END closes the result window, the file chooser and the report window in this order,
+// whatever order the first two were made in, and then the main window.
+void tst_Finput::endClosesInItsOrder() {
+  struct Recorder : QObject {
+    QStringList closed;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Close) closed << watched->objectName();
+      return false;
+    }
+  } recorder;
+  ScratchDir dir;  // the chooser lists the working directory
+  QVERIFY(dir.isValid());
+  // The main window's own close event comes before it closes the others; its filter
+  // would see it first, so only the other three are watched.
+  QWidget* windows[] = {finput_->chooser(), finput_->output(), finput_->printt()};
+  for (QWidget* window : windows) {
+    window->show();
+    window->installEventFilter(&recorder);
+  }
+  platform_->answer(Platform::Answer::Ok);
+  click("End");
+  QCOMPARE(recorder.closed, (QStringList{"Output", "ChFile", "Printt"}));
+  QVERIFY(!finput_->isVisible());
+  for (QWidget* window : windows) window->removeEventFilter(&recorder);
 }
 
 void tst_Finput::closingPrintOnlyHidesIt() {
