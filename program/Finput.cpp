@@ -379,8 +379,11 @@ void Finput::onReadme() {
     platform_.message(this, QString::fromLatin1(kReadmeMissing), Platform::Buttons::Ok);
     return;
   }
-  if (!platform_.openViewer(path))
-    platform_.message(this, QString::fromLatin1(kNoViewer), Platform::Buttons::Ok);
+  // The launcher reports later; the window stays usable meanwhile.
+  platform_.openViewer(path, [window = QPointer<Finput>(this)](bool shown) {
+    if (!shown && window)
+      window->platform_.message(window, QString::fromLatin1(kNoViewer), Platform::Buttons::Ok);
+  });
 }
 
 // END and closing the window by its frame both end the program after asking, so that an

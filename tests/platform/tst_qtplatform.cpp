@@ -1,11 +1,15 @@
 // The desktop services of the real program. Message boxes: each button set shows its
 // buttons titled "KESTOR" with the text, and every way of answering gives the button's
-// answer; closing the box by Escape counts as Cancel or No.
+// answer; closing the box by Escape counts as Cancel or No. The viewer: the launcher's
+// report arrives later, without blocking, and a launcher that finds no viewer or is
+// missing counts as a failure.
 #include "qtplatform.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -23,6 +27,8 @@ class tst_QtPlatform : public QObject {
  private slots:
   void messageButtons_data();
   void messageButtons();
+  void viewerReportsLater_data();
+  void viewerReportsLater();
 };
 
 void tst_QtPlatform::messageButtons_data() {
@@ -87,6 +93,46 @@ void tst_QtPlatform::messageButtons() {
   QCOMPARE(standard, shown);
   QCOMPARE(defaultButton, dflt);
   QCOMPARE(got, answer);
+}
+
+void tst_QtPlatform::viewerReportsLater_data() {
+  QTest::addColumn<QString>("launcher");  // the script standing in for xdg-open; none if empty
+  QTest::addColumn<bool>("shown");
+  QTest::newRow("viewer started") << "exit 0" << true;
+  QTest::newRow("viewer started after a while") << "/bin/sleep 0.3; exit 0" << true;
+  QTest::newRow("no viewer for the file") << "exit 3" << false;
+  QTest::newRow("viewer failed after a while") << "/bin/sleep 0.3; exit 4" << false;
+  QTest::newRow("no launcher") << "" << false;
+}
+
+void tst_QtPlatform::viewerReportsLater() {
+  QFETCH(QString, launcher);
+  QFETCH(bool, shown);
+  QTemporaryDir bin;
+  QVERIFY(bin.isValid());
+  if (!launcher.isEmpty()) {
+    QFile script(bin.filePath(QStringLiteral("xdg-open")));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n" + launcher.toUtf8() + "\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  }
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QFile::encodeName(bin.path()));
+
+  QtPlatform platform;
+  int reports = 0;
+  bool reported = false;
+  platform.openViewer(QStringLiteral("readme.txt"), [&](bool ok) {
+    ++reports;
+    reported = ok;
+  });
+  qputenv("PATH", path);
+  if (!launcher.isEmpty()) QCOMPARE(reports, 0);  // the call did not wait
+  QTRY_COMPARE_WITH_TIMEOUT(reports, 1, 10000);
+  QCOMPARE(reported, shown);
+  QTest::qWait(50);
+  QCOMPARE(reports, 1);
 }
 
 QTEST_MAIN(tst_QtPlatform)

@@ -48,9 +48,10 @@ class FakePlatform : public Platform {
     return a;
   }
 
-  bool openViewer(const QString& path) override {
+  // Reports at once whether the viewer works.
+  void openViewer(const QString& path, std::function<void(bool shown)> done) override {
     viewed.push_back(path);
-    return viewerWorks;
+    done(viewerWorks);
   }
 
   QDate today() override { return date; }
