@@ -96,40 +96,42 @@ double WidthMismatch(const QString& family) {
   return sum / static_cast<double>(std::size(kLayoutWidths));
 }
 
+QString ClosestFamily(const QStringList& candidates) {
+  const QStringList installed = QFontDatabase::families(QFontDatabase::Latin);
+  QString best;
+  double bestMismatch = std::numeric_limits<double>::infinity();
+  for (const QString& family : candidates) {
+    if (!installed.contains(family) || QFontDatabase::isFixedPitch(family)) continue;
+    // A name may stand for another family on this system.
+    if (QFontInfo(Probe(family)).family() != family) continue;
+    const double mismatch = WidthMismatch(family);
+    if (mismatch < bestMismatch) {
+      best = family;
+      bestMismatch = mismatch;
+    }
+  }
+  return best;
+}
+
+double SizeFactor(const QString& family) {
+  return WidthMismatch(family) <= kCloseEnough ? 1.0 : WidthRatio(family);
+}
+
 QString WindowFamily() {
   static const QString chosen = [] {
-    const QStringList installed = QFontDatabase::families(QFontDatabase::Latin);
-    QString best;
-    double bestMismatch = std::numeric_limits<double>::infinity();
-    for (const QString& family : SansSerifFamilies()) {
-      if (!installed.contains(family) || QFontDatabase::isFixedPitch(family)) continue;
-      // A name fontconfig lists may stand for another family on this system.
-      if (QFontInfo(Probe(family)).family() != family) continue;
-      const double mismatch = WidthMismatch(family);
-      if (mismatch < bestMismatch) {
-        best = family;
-        bestMismatch = mismatch;
-      }
-    }
-    if (best.isEmpty()) best = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-    return best;
+    const QString best = ClosestFamily(SansSerifFamilies());
+    return best.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont).family() : best;
   }();
   return chosen;
 }
 
 QFont SansFont(double pointSize, bool bold, bool italic) {
-  static const double scale = [] {
-    const QString family = WindowFamily();
-    return WidthMismatch(family) <= kCloseEnough ? 1.0 : WidthRatio(family);
-  }();
+  static const double scale = SizeFactor(WindowFamily());
   QFont font(WindowFamily());
   font.setStyleHint(QFont::SansSerif);
   font.setPointSizeF(pointSize * scale);
   font.setWeight(bold ? QFont::Bold : QFont::Normal);
   font.setItalic(italic);
-  // Hinting only in height keeps the characters' widths as designed: full hinting rounds
-  // every advance up or down to whole pixels and makes captions wider than the layout.
-  font.setHintingPreference(QFont::PreferVerticalHinting);
   return font;
 }
 

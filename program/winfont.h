@@ -20,6 +20,14 @@ QString WindowFamily();
 // relative difference over the characters of captions and result lines (0 is a match).
 double WidthMismatch(const QString& family);
 
+// The installed family among candidates whose character widths come closest to the
+// layout's (fixed-pitch ones left out); empty when none of them is installed.
+QString ClosestFamily(const QStringList& candidates);
+
+// The factor for the layout's point sizes in a family: 1 when its widths lie within 3%
+// of the layout's, otherwise the ratio that brings its widths to the layout's.
+double SizeFactor(const QString& family);
+
 // The installed families that fontconfig gives for the names of its sans-serif alias,
 // in its order of preference.
 QStringList SansSerifFamilies();

@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QLabel>
@@ -39,6 +40,7 @@ class tst_LayoutFit : public QObject {
   void init();
   void cleanup();
   void familyMatchesTheLayoutsWidths();
+  void closestFamilyAndFallback();
   void captionsFitTheirControls();
   void fullPatternLineFitsTheResultList_data();
   void fullPatternLineFitsTheResultList();
@@ -75,6 +77,31 @@ void tst_LayoutFit::familyMatchesTheLayoutsWidths() {
   QCOMPARE(QFontInfo(kestor::WindowFont()).family(), family);
   // The setup installs a family with the layout's widths.
   QVERIFY2(kestor::WidthMismatch(family) < 0.03, qPrintable(family));
+}
+
+// Among installed families the one with the layout's widths wins; without it, a wider
+// family is taken at sizes scaled to those widths.
+void tst_LayoutFit::closestFamilyAndFallback() {
+  const QString sans = QStringLiteral("Liberation Sans");
+  const QString wide = QStringLiteral("DejaVu Sans");
+  const QString serif = QStringLiteral("Liberation Serif");
+  const QStringList installed = QFontDatabase::families();
+  if (!installed.contains(sans) || !installed.contains(wide) || !installed.contains(serif))
+    QSKIP("the Liberation and DejaVu fonts are not installed");
+  QCOMPARE(kestor::ClosestFamily({wide, serif, sans, QStringLiteral("No Such Family")}), sans);
+  QCOMPARE(kestor::ClosestFamily({QStringLiteral("No Such Family")}), QString());
+  QCOMPARE(kestor::SizeFactor(sans), 1.0);
+
+  const double factor = kestor::SizeFactor(wide);
+  QVERIFY(factor < 0.95);
+  QFont scaled(wide);
+  scaled.setPointSizeF(100 * factor);
+  QFont layout(sans);
+  layout.setPointSizeF(100);
+  const QString caption = QStringLiteral("RESTORE LAST 1 x 6000 =  1234.5 + 123.45 ; residue");
+  const qreal ratio = QFontMetricsF(scaled).horizontalAdvance(caption) /
+                      QFontMetricsF(layout).horizontalAdvance(caption);
+  QVERIFY2(ratio > 0.95 && ratio < 1.05, qPrintable(QString::number(ratio)));
 }
 
 void tst_LayoutFit::captionsFitTheirControls() {
