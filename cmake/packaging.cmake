@@ -26,8 +26,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps finds the libraries the programs link (Qt, the C and C++ runtime).
-# READ ME hands the user guide to xdg-open; without it the program still works.
+# READ ME hands the user guide to xdg-open; without it the program still works. The
+# windows' layouts are drawn for the letter widths of Liberation Sans; without it they
+# take the closest sans-serif, scaled to those widths.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-liberation")
 
 include(CPack)

@@ -1,14 +1,17 @@
 #include "ChFile.h"
 
+#include "messages.h"
 #include "modulestate.h"
 #include "numtext.h"
 #include "platform.h"
 #include "twips.h"
+#include "volumes.h"
 #include "winfont.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -238,7 +241,7 @@ int16_t ChFile::ValidateQuantity() {
   // A multiplier above 32767 is no 16-bit whole number either, and no quantity could be
   // multiplied by it.
   if (!value || *value != std::floor(*value) || *value < 1 || *value > 32767) {
-    platform_.message(this, QStringLiteral("The quantity must be an integer."),
+    platform_.message(this, QString::fromLatin1(kQtyNotInteger),
                       Platform::Buttons::Ok);
     return 0;
   }
@@ -319,15 +322,22 @@ void ChFile::fillFileList() {
 }
 
 void ChFile::fillDriveList() {
-  QStringList roots;
+  // The root, the home directory and the volumes that hold user files; the volume of
+  // the current directory as well, wherever it lies, so that the list can show it.
+  std::vector<MountedVolume> volumes;
   for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
     if (!volume.isValid() || !volume.isReady()) continue;
-    const QString root = CleanAbsolute(volume.rootPath());
-    if (QFileInfo(root).isDir() && !roots.contains(root)) roots << root;
+    volumes.push_back({QFile::encodeName(CleanAbsolute(volume.rootPath())).toStdString(),
+                       volume.device().toStdString(), volume.fileSystemType().toStdString()});
+  }
+  QStringList roots;
+  for (const std::string& root :
+       DriveRoots(volumes, QFile::encodeName(CleanAbsolute(QDir::homePath())).toStdString())) {
+    const QString path = QFile::decodeName(QByteArray::fromStdString(root));
+    if (QFileInfo(path).isDir()) roots << path;
   }
   const QString mine = CleanAbsolute(QStorageInfo(dirPath_).rootPath());
   if (!roots.contains(mine)) roots << mine;
-  std::sort(roots.begin(), roots.end());
 
   const QSignalBlocker block(drive_);
   drive_->clear();

@@ -1,6 +1,9 @@
 #include "Finput.h"
 
+#include "ChFile.h"
+#include "Output.h"
 #include "Printt.h"
+#include "messages.h"
 #include "numtext.h"
 #include "platform.h"
 #include "twips.h"
@@ -23,19 +26,8 @@ namespace {
 
 constexpr int kCapacity = 100;          // part lengths the table and the optimiser can take
 constexpr double kMaxQuantity = 32767;  // quantities are 16-bit signed
-
-const char kLengthNotDecimal[] = "The length must be a decimal value.";
-const char kQtyNotInteger[] = "The quantity must be an integer.";
-const char kChooseChange[] = "Choose line to change";
-const char kChooseDelete[] = "Choose line to delete";
-const char kConfirmClear[] = "ARE YOU SURE TO DELETE EXISTING DATA?";
-const char kConfirmExit[] = "EXIT  THE  APPLICATION";
-const char kLengthNotPositive[] = "THE LENGTH MUST BE GREATER THAN 0";
-const char kTableFull[] = "NO ROOM FOR MORE THAN 100 LENGTHS";
-const char kQtyTooLarge[] = "THE QUANTITY MUST NOT EXCEED 32767";
-const char kMergeTooLarge[] = "THE TOTAL QUANTITY OF THIS LENGTH WOULD EXCEED 32767";
-const char kReadmeMissing[] = "FILE readme.txt NOT FOUND IN THE WORKING DIRECTORY";
-const char kNoViewer[] = "NO VIEWER FOR readme.txt COULD BE STARTED";
+// Item data of a list line: the length as entered, from which the line was built.
+constexpr int kEnteredLengthRole = Qt::UserRole;
 
 std::string Text(const QLineEdit* field) { return field->text().toStdString(); }
 
@@ -151,6 +143,8 @@ void Finput::buildControls() {
                             lbar_[3], wcut_,   cut_,     end_,     readme_};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
+  // Text the user types or edits into Length is taken as it reads.
+  connect(length_, &QLineEdit::textEdited, this, [this] { selected_.reset(); });
   connect(add_, &QPushButton::clicked, this, &Finput::onAdd);
   connect(change_, &QPushButton::clicked, this, &Finput::onChange);
   connect(delete_, &QPushButton::clicked, this, &Finput::onDelete);
@@ -170,6 +164,7 @@ void Finput::buildControls() {
 }
 
 void Finput::setEntryTexts(const QString& length, const QString& qty) {
+  selected_.reset();
   length_->setText(length);
   qty_->setText(qty);
 }
@@ -229,7 +224,7 @@ Finput::AddResult Finput::addEntry(bool loadingFile) {
   if (loadingFile && IsNumeric(lengthText) && !SingleValue(lengthText)) return AddResult::Damaged;
   if (!ValidateEntry()) return AddResult::Refused;
 
-  const double length = *NumericValue(lengthText);
+  const double length = EntryLength();
   const double quantity = std::floor(*NumericValue(Text(qty_)));
   const float L = static_cast<float>(length);
   QLineEdit* field = nullptr;
@@ -241,6 +236,7 @@ Finput::AddResult Finput::addEntry(bool loadingFile) {
   }
 
   InsertPart(length, static_cast<int16_t>(quantity));
+  selected_.reset();
   qty_->clear();
   length_->clear();
   length_->setFocus();
@@ -256,11 +252,11 @@ void Finput::InsertPart(double length, int16_t quantity) {
   if (L == state_.PartLen[a]) {
     state_.PartQty[a] = static_cast<int16_t>(state_.PartQty[a] + quantity);
     RemoveLine(a - 1);
-    InsertLine(a - 1, LineText(length, state_.PartQty[a]));
+    InsertLine(a - 1, length, state_.PartQty[a]);
     return;
   }
   if (state_.NextSlot > kCapacity) return;  // no room: addEntry refuses this as well
-  InsertLine(a - 1, LineText(length, quantity));
+  InsertLine(a - 1, length, quantity);
   ++state_.NextSlot;
   for (int i = state_.NextSlot; i >= a + 1; --i) {
     state_.PartLen[i] = state_.PartLen[i - 1];
@@ -289,10 +285,17 @@ void Finput::RemoveLine(int row) {
   listBusy_ = false;
 }
 
-void Finput::InsertLine(int row, const QString& text) {
+void Finput::InsertLine(int row, double length, int16_t quantity) {
+  auto* item = new QListWidgetItem(LineText(length, quantity));
+  item->setData(kEnteredLengthRole, length);
   listBusy_ = true;
-  list_->insertItem(row, text);
+  list_->insertItem(row, item);
   listBusy_ = false;
+}
+
+double Finput::EntryLength() const {
+  if (selected_ && length_->text() == selected_->text) return selected_->length;
+  return *NumericValue(Text(length_));
 }
 
 void Finput::onAdd() { addEntry(false); }
@@ -322,7 +325,7 @@ void Finput::onChange() {
   if (!ValidateEntry()) return;
   // The line goes only when its replacement can be taken, so a refused entry loses
   // nothing.
-  const double length = *NumericValue(Text(length_));
+  const double length = EntryLength();
   const double quantity = std::floor(*NumericValue(Text(qty_)));
   QLineEdit* field = nullptr;
   if (const char* refusal =
@@ -337,7 +340,16 @@ void Finput::onChange() {
 
 void Finput::onSelect(int row) {
   if (listBusy_ || row < 0 || row + 1 >= state_.NextSlot) return;
-  length_->setText(Qs(ShortForm(state_.PartLen[row + 1])));
+  const float stored = state_.PartLen[row + 1];
+  const QString text = Qs(ShortForm(stored));
+  // The line's length as entered rounds to the stored one and rebuilds the same line;
+  // should the two ever differ, the stored value itself is taken.
+  const QVariant entered = list_->item(row)->data(kEnteredLengthRole);
+  const double length =
+      entered.isValid() && static_cast<float>(entered.toDouble()) == stored ? entered.toDouble()
+                                                                            : double(stored);
+  length_->setText(text);
+  selected_ = SelectedLength{text, length};
   qty_->setText(QString::number(state_.PartQty[row + 1]));
   length_->setFocus();
 }
@@ -351,6 +363,7 @@ bool Finput::confirmClearAll() {
   listBusy_ = true;
   list_->clear();
   listBusy_ = false;
+  selected_.reset();
   length_->clear();
   qty_->clear();
   length_->setFocus();
@@ -366,8 +379,11 @@ void Finput::onReadme() {
     platform_.message(this, QString::fromLatin1(kReadmeMissing), Platform::Buttons::Ok);
     return;
   }
-  if (!platform_.openViewer(path))
-    platform_.message(this, QString::fromLatin1(kNoViewer), Platform::Buttons::Ok);
+  // The launcher reports later; the window stays usable meanwhile.
+  platform_.openViewer(path, [window = QPointer<Finput>(this)](bool shown) {
+    if (!shown && window)
+      window->platform_.message(window, QString::fromLatin1(kNoViewer), Platform::Buttons::Ok);
+  });
 }
 
 // END and closing the window by its frame both end the program after asking, so that an
@@ -380,8 +396,13 @@ void Finput::closeEvent(QCloseEvent* event) {
       return;
     }
     ending_ = true;
-    for (auto& window : adopted_)
+    // The result window, the file chooser and the report window go in this order,
+    // whichever of the first two was made first; then any other window this one owns.
+    QWidget* const first[] = {output_, chooser_};
+    for (QWidget* window : first)
       if (window) window->close();
+    for (auto& window : adopted_)
+      if (window && window != first[0] && window != first[1]) window->close();
     printt_->close();
   }
   event->accept();

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QCloseEvent;
@@ -111,7 +112,12 @@ class Finput : public QWidget {
   // ignoredSlot (0 for none) is treated as already removed, as CHANGE removes it first.
   const char* TableRefusal(float L, double quantity, int ignoredSlot, QLineEdit** field) const;
   void RemoveLine(int row);
-  void InsertLine(int row, const QString& text);
+  // Puts the line of a length as entered and a quantity at a list position; the line
+  // keeps that length for a later selection.
+  void InsertLine(int row, double length, int16_t quantity);
+  // The length an ADD or CHANGE takes: the one of the selected line while Length still
+  // holds the text the selection put there, otherwise the value of the text.
+  double EntryLength() const;
   int SelectedRow() const;
   void buildControls();
 
@@ -126,6 +132,14 @@ class Finput : public QWidget {
   bool listBusy_ = false;
   // Set once END has been confirmed, so that the final close does not ask again.
   bool ending_ = false;
+  // What the last selection put into Length, and the length of its line as entered.
+  // The 7-digit text need not read back to the stored value (1.234568E+07 for
+  // 12345678), so an entry whose text is still this one takes the line's own length.
+  struct SelectedLength {
+    QString text;
+    double length = 0;
+  };
+  std::optional<SelectedLength> selected_;
 
   // Controls, named after their object names.
   QLabel* labelLength_ = nullptr;

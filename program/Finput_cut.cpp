@@ -5,6 +5,7 @@
 #include "Output.h"
 #include "Printt.h"
 #include "bars.h"
+#include "messages.h"
 #include "platform.h"
 #include "resultreader.h"
 #include "winfont.h"
@@ -18,12 +19,6 @@
 #include <string>
 
 namespace kestor {
-namespace {
-
-const char kNoOptimiser[] = "UNABLE TO LOAD THE OPTIMISER LIBRARY kestor_2";
-const char kResultNotReplaced[] = "UNABLE TO OPEN FILE";
-
-}  // namespace
 
 Output* Finput::output() {
   if (!output_) {

@@ -3,23 +3,21 @@
 #include "ChFile.h"
 #include "Finput.h"
 #include "Printt.h"
+#include "filecheck.h"
 #include "inputlist.h"
+#include "messages.h"
 #include "numtext.h"
 #include "platform.h"
 
-#include <QByteArray>
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 
 #include <span>
-#include <string_view>
+#include <string>
 
 namespace kestor {
 namespace {
 
-const char kUnableToOpen[] = "UNABLE TO OPEN FILE";
-const char kFileDamaged[] = "FILE DAMAGED";
 // The last input, read by RESTORE LAST from the working directory and never written.
 const char kLastInput[] = "tmp.inp";
 
@@ -60,11 +58,10 @@ void Finput::SaveInputFile(const QString& path) {
       InputListText(std::span<const float>(state_.PartLen + 1, static_cast<size_t>(n)),
                     std::span<const int16_t>(state_.PartQty + 1, static_cast<size_t>(n)));
 
-  // Only a regular file (or a new one) is written: a device or a pipe of that name would
-  // not hold a part list. The new contents replace the old ones only once they are
-  // completely written, so a failed write leaves an existing file as it was.
-  const QFileInfo info(path);
-  bool ok = !info.exists() || info.isFile();
+  // Only a regular file (or a new one) is written. The new contents replace the old ones
+  // only once they are completely written, so a failed write leaves an existing file as
+  // it was.
+  bool ok = MayWritePlainFile(QFile::encodeName(path).toStdString());
   if (ok) {
     QSaveFile file(path);
     file.setDirectWriteFallback(true);  // a writable file in a directory we may not add to
@@ -82,35 +79,42 @@ void Finput::SaveInputFile(const QString& path) {
 }
 
 void Finput::LoadInputFile(const QString& path, int16_t multiplier) {
-  // The file is read whole and closed before its records are added, so no message box
-  // of ADD waits with the file open. Only a regular file is opened: reading a device or
-  // a pipe could block the program.
-  QByteArray bytes;
-  {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-      platform_.message(this, QString::fromLatin1(kUnableToOpen), Platform::Buttons::Ok);
-      return;
-    }
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-      platform_.message(this, QString::fromLatin1(kFileDamaged), Platform::Buttons::Ok);
-      return;
-    }
+  // Only a regular file is opened: reading a device or a pipe could block the program
+  // or never end.
+  QFile file(path);
+  if (!IsPlainFile(QFile::encodeName(path).toStdString()) || !file.open(QIODevice::ReadOnly)) {
+    platform_.message(this, QString::fromLatin1(kUnableToOpen), Platform::Buttons::Ok);
+    return;
   }
 
-  InputListReader reader(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+  // The file is read as a stream, chunk by chunk, and no further than its first damaged
+  // field, so a huge file costs no more memory than a small one.
+  qint64 fetched = 0;
+  InputListReader reader([&file, &fetched](char* buffer, size_t size) -> std::ptrdiff_t {
+    const qint64 got = file.read(buffer, static_cast<qint64>(size));
+    if (got > 0) fetched += got;
+    return static_cast<std::ptrdiff_t>(got);
+  });
   InputListReader::Status status;
-  while ((status = reader.next()) == InputListReader::Status::Record) {
+  bool damaged = false;
+  while (!damaged && (status = reader.next()) == InputListReader::Status::Record) {
     const InputRecord& record = reader.record();
     const std::optional<int16_t> quantity = MultiplyQuantity(record.quantity, multiplier);
-    if (!quantity) break;
+    if (!quantity) {
+      damaged = true;
+      break;
+    }
     setEntryTexts(QString::fromStdString(ShortForm(record.length)), QString::number(*quantity));
     // A record ADD refuses by its field check (a quantity below 1) is skipped with ADD's
-    // message; one the part table cannot take makes the file damaged.
-    if (addEntry(true) == AddResult::Damaged) break;
+    // message; one the part table cannot take makes the file damaged. No file stays open
+    // while a message waits for the user: the file is closed for it and read on from
+    // where it was left.
+    const bool asks = *quantity < 1;
+    if (asks) file.close();
+    damaged = addEntry(true) == AddResult::Damaged;
+    if (asks && (!file.open(QIODevice::ReadOnly) || !file.seek(fetched))) damaged = true;
   }
-  if (status != InputListReader::Status::End)
+  if (damaged || status != InputListReader::Status::End)
     platform_.message(this, QString::fromLatin1(kFileDamaged), Platform::Buttons::Ok);
 }
 

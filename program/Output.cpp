@@ -1,5 +1,6 @@
 #include "Output.h"
 
+#include "messages.h"
 #include "modulestate.h"
 #include "numtext.h"
 #include "resultreader.h"
@@ -16,9 +17,6 @@
 namespace kestor {
 namespace {
 
-// Message texts for a result file that cannot be shown.
-const char* const kCannotOpen = "UNABLE TO OPEN FILE";
-const char* const kDamaged = "FILE DAMAGED";
 
 QString FromFile(const std::string& text) { return QString::fromLocal8Bit(text); }
 
@@ -110,8 +108,8 @@ bool Output::LoadResult() {
   // leaves the last result in place.
   const ResultFile result = ReadResultFile(kResultFileName, state_.BarCount);
   if (!result.ok()) {
-    error_ = QString::fromLatin1(result.error == ResultFile::Error::CannotOpen ? kCannotOpen
-                                                                                : kDamaged);
+    error_ = QString::fromLatin1(result.error == ResultFile::Error::CannotOpen ? kUnableToOpen
+                                                                                : kFileDamaged);
     return false;
   }
   error_.clear();

@@ -25,6 +25,24 @@ namespace {
 constexpr int kLeft = 1440, kTop = 945, kWidth = 7065, kHeight = 5145;
 constexpr int kFrameSide = 60, kCaption = 345;
 
+// Check boxes and option buttons take a click anywhere in their given area, not only on
+// the box and the caption's text: a short caption leaves most of the area empty.
+class AreaCheckBox : public QCheckBox {
+ public:
+  using QCheckBox::QCheckBox;
+
+ protected:
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+class AreaRadioButton : public QRadioButton {
+ public:
+  using QRadioButton::QRadioButton;
+
+ protected:
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, const QFont& font) {
   auto* label = new QLabel(caption, parent);
   label->setObjectName(QString::fromLatin1(name));
@@ -88,7 +106,7 @@ void Printt::buildControls() {
   const char* const optionNames[2] = {"PrintTo0", "PrintTo1"};
   const QString optionCaptions[2] = {QStringLiteral("Printer"), QStringLiteral("File")};
   for (int i = 0; i < 2; ++i) {
-    printTo_[i] = new QRadioButton(optionCaptions[i], frame1_);
+    printTo_[i] = new AreaRadioButton(optionCaptions[i], frame1_);
     printTo_[i]->setObjectName(QString::fromLatin1(optionNames[i]));
     printTo_[i]->setFont(textFont);
     PlaceTwips(printTo_[i], 120, 240 + 360 * i, 1095, 255);
@@ -101,13 +119,13 @@ void Printt::buildControls() {
   PlaceTwips(printGo_, 3840, 3840, 3015, 855);
   connect(printGo_, &QPushButton::clicked, this, &Printt::onPrintGo);
 
-  pl_ = new QCheckBox(QStringLiteral("Part list"), this);
+  pl_ = new AreaCheckBox(QStringLiteral("Part list"), this);
   pl_->setObjectName(QStringLiteral("PL"));
   pl_->setFont(labelFont);
   pl_->setChecked(true);
   PlaceTwips(pl_, 360, 3960, 1815, 255);
 
-  cl_ = new QCheckBox(QStringLiteral("Cut-to-Length"), this);
+  cl_ = new AreaCheckBox(QStringLiteral("Cut-to-Length"), this);
   cl_->setObjectName(QStringLiteral("CL"));
   cl_->setFont(labelFont);
   cl_->setChecked(false);

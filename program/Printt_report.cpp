@@ -7,6 +7,8 @@
 #include "ChFile.h"
 #include "Finput.h"
 #include "Output.h"
+#include "filecheck.h"
+#include "messages.h"
 #include "platform.h"
 #include "report.h"
 #include "reportprinter.h"
@@ -20,17 +22,12 @@
 #include <QRadioButton>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 
 namespace kestor {
 namespace {
 
-const char kCannotOpen[] = "UNABLE TO OPEN FILE";
-const char kNoPrinter[] = "NO PRINTER AVAILABLE";
-const char kPrintFailed[] = "UNABLE TO PRINT";
 
 // Report texts are 8-bit text in the system's encoding.
 std::string Local(const QString& text) {
@@ -115,13 +112,11 @@ void Printt::WriteReportFile(const QString& path) {
   // closing gives one message; what was written before it stays in the file.
   // A name that still holds a pattern's wildcards (the chooser offers "*.out") names no
   // file and is not created as one.
-  // A named pipe is no file either: opening it waits for a reader and hangs the program.
+  // Only a regular file (or a new one) is written, as for the input list files.
   const QString name = QFileInfo(path).fileName();
-  std::error_code statError;
-  const bool pipe = std::filesystem::status(QFile::encodeName(path).toStdString(), statError)
-                        .type() == std::filesystem::file_type::fifo;
   QFile file(path);
-  bool ok = !name.contains(QLatin1Char('*')) && !name.contains(QLatin1Char('?')) && !pipe &&
+  bool ok = !name.contains(QLatin1Char('*')) && !name.contains(QLatin1Char('?')) &&
+            MayWritePlainFile(QFile::encodeName(path).toStdString()) &&
             file.open(QIODevice::WriteOnly | QIODevice::Truncate);
   if (ok) {
     const auto size = static_cast<qint64>(text.size());
@@ -131,7 +126,7 @@ void Printt::WriteReportFile(const QString& path) {
     ok = ok && file.error() == QFileDevice::NoError;
   }
   if (!ok)
-    main_.platform().message(this, QString::fromLatin1(kCannotOpen), Platform::Buttons::Ok);
+    main_.platform().message(this, QString::fromLatin1(kUnableToOpen), Platform::Buttons::Ok);
 }
 
 }  // namespace kestor

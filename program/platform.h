@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -31,9 +32,10 @@ class Platform {
   // button pressed (closing the box counts as Cancel or No).
   virtual Answer message(QWidget* parent, const QString& text, Buttons buttons) = 0;
 
-  // Starts the desktop's viewer for a file without waiting for it; false when no viewer
-  // could be started.
-  virtual bool openViewer(const QString& path) = 0;
+  // Starts the desktop's viewer for a file and returns at once. done is called later, on
+  // this thread, when the start has been reported: false when no viewer could be
+  // started or the launcher found none that can show the file.
+  virtual void openViewer(const QString& path, std::function<void(bool shown)> done) = 0;
 
   // Today's date.
   virtual QDate today() = 0;

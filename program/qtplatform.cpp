@@ -1,11 +1,13 @@
 #include "qtplatform.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QUrl>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <algorithm>
 
 namespace kestor {
 
@@ -38,9 +40,45 @@ Platform::Answer QtPlatform::message(QWidget* parent, const QString& text, Butto
   }
 }
 
-bool QtPlatform::openViewer(const QString& path) {
-  // Hands the file to the desktop, which starts its default viewer and does not wait.
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+QtPlatform::~QtPlatform() {
+  // A launcher still running may be the viewer itself (where the desktop has no file
+  // manager, xdg-open runs the viewer and waits for it): it is left running, not killed
+  // with the program.
+  for (QProcess* process : launchers_) process->disconnect();
+  launchers_.clear();
+}
+
+void QtPlatform::openViewer(const QString& path, std::function<void(bool shown)> done) {
+  // The desktop's launcher starts the default viewer for the file's type and says by its
+  // exit status whether it found one; the program goes on while it runs.
+  const QString launcher = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  if (launcher.isEmpty()) {
+    done(false);
+    return;
+  }
+  auto* process = new QProcess;
+  process->setProgram(launcher);
+  process->setArguments({path});
+  process->setStandardInputFile(QProcess::nullDevice());
+  process->setStandardOutputFile(QProcess::nullDevice());
+  process->setStandardErrorFile(QProcess::nullDevice());
+  launchers_.push_back(process);
+  auto report = [this, process, done](bool shown) {
+    launchers_.erase(std::remove(launchers_.begin(), launchers_.end(), process),
+                     launchers_.end());
+    process->disconnect();
+    process->deleteLater();
+    done(shown);
+  };
+  QObject::connect(process, &QProcess::finished, process,
+                   [report](int code, QProcess::ExitStatus status) {
+                     report(status == QProcess::NormalExit && code == 0);
+                   });
+  QObject::connect(process, &QProcess::errorOccurred, process,
+                   [report](QProcess::ProcessError error) {
+                     if (error == QProcess::FailedToStart) report(false);
+                   });
+  process->start();
 }
 
 QDate QtPlatform::today() { return QDate::currentDate(); }

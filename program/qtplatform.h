@@ -7,12 +7,17 @@
 
 #include <QLibrary>
 
+#include <vector>
+
+class QProcess;
+
 namespace kestor {
 
 class QtPlatform : public Platform {
  public:
   Answer message(QWidget* parent, const QString& text, Buttons buttons) override;
-  bool openViewer(const QString& path) override;
+  ~QtPlatform() override;
+  void openViewer(const QString& path, std::function<void(bool shown)> done) override;
   QDate today() override;
   std::unique_ptr<QPrinter> printer() override;
   CalcFunction calc(QString* error) override;
@@ -21,6 +26,8 @@ class QtPlatform : public Platform {
   // The optimiser, loaded at the first call of calc() and kept loaded from then on.
   QLibrary library_;
   CalcFunction calc_ = nullptr;
+  // Launchers of the viewer that have not reported yet.
+  std::vector<QProcess*> launchers_;
 };
 
 }  // namespace kestor

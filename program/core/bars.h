@@ -4,17 +4,14 @@
 // field receives the focus.
 #pragma once
 
+#include "messages.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace kestor {
-
-inline constexpr const char* kBarNotNumeric = "The bar length must be a decimal value.";
-inline constexpr const char* kNoBarLengths = "Define bar lengths!";
-inline constexpr const char* kPartLongerThanBar = "PART LONGER THAN BAR";
-inline constexpr const char* kCutNotNumeric = "The cut width must be a decimal value.";
 
 struct CutCheck {
   // Where the focus goes after the message: nowhere, a bar-length field, the cut width.

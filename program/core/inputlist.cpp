@@ -13,18 +13,6 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 bool EndsField(char c) { return IsBlank(c) || IsLineEnd(c) || c == ','; }
 
-// Takes the field at pos (after the blanks and line ends before it) and the separator
-// after it: blanks and at most one comma. Returns the field's text; empty when the field is empty (a comma
-// where a field should start).
-std::string_view TakeField(std::string_view bytes, size_t& pos) {
-  const size_t start = pos;
-  while (pos < bytes.size() && !EndsField(bytes[pos])) ++pos;
-  std::string_view field = bytes.substr(start, pos - start);
-  while (pos < bytes.size() && IsBlank(bytes[pos])) ++pos;
-  if (pos < bytes.size() && bytes[pos] == ',') ++pos;
-  return field;
-}
-
 }  // namespace
 
 std::vector<PrintLine> InputListLines(std::span<const float> lengths,
@@ -42,15 +30,63 @@ std::string InputListText(std::span<const float> lengths, std::span<const int16_
   return FileText(InputListLines(lengths, quantities));
 }
 
-void InputListReader::skipToField() {
-  while (pos_ < bytes_.size() && (IsBlank(bytes_[pos_]) || IsLineEnd(bytes_[pos_]))) ++pos_;
+InputListReader::InputListReader(std::string_view bytes)
+    : source_([bytes, at = size_t{0}](char* buffer, size_t size) mutable -> std::ptrdiff_t {
+        const size_t n = std::min(size, bytes.size() - at);
+        std::copy_n(bytes.data() + at, n, buffer);
+        at += n;
+        return static_cast<std::ptrdiff_t>(n);
+      }) {}
+
+std::optional<char> InputListReader::peek() {
+  if (pos_ == size_) {
+    if (atEnd_ || readFailed_) return std::nullopt;
+    base_ += size_;
+    pos_ = size_ = 0;
+    const std::ptrdiff_t got = source_(buffer_.data(), buffer_.size());
+    if (got < 0) readFailed_ = true;
+    if (got <= 0) {
+      atEnd_ = true;
+      return std::nullopt;
+    }
+    size_ = static_cast<size_t>(got);
+  }
+  return buffer_[pos_];
+}
+
+bool InputListReader::skip(bool lineEnds) {
+  for (std::optional<char> c; (c = peek()) && (IsBlank(*c) || (lineEnds && IsLineEnd(*c)));) {
+    if (gap_ == kMaxGap) return false;
+    ++gap_;
+    take();
+  }
+  return true;
 }
 
 std::optional<InputListReader::Status> InputListReader::readField(FieldKind kind) {
-  offset_ = pos_;
-  std::string_view field = TakeField(bytes_, pos_);
-  std::optional<double> value = NumericValue(field);
-  if (field.empty() || !value) return Status::Unreadable;
+  offset_ = consumed();
+  field_.clear();
+  for (std::optional<char> c; (c = peek()) && !EndsField(*c);) {
+    if (field_.size() == kMaxField) {
+      offset_ = consumed();
+      return Status::TooLong;
+    }
+    field_.push_back(*c);
+    take();
+  }
+  if (readFailed_) return Status::ReadError;
+  // The separator after the field: blanks and at most one comma. A run of blanks too
+  // long to be one ends the reading at the next field.
+  const size_t separator = consumed();
+  gap_ = 0;
+  if (skip(false) && peek() == ',') take();
+  if (readFailed_) {
+    offset_ = separator;
+    return Status::ReadError;
+  }
+
+  std::optional<double> value = NumericValue(field_);
+  if (field_.empty() || !value) return Status::Unreadable;
   if (kind == FieldKind::Length) {
     record_.length = *value;
     return std::nullopt;
@@ -66,19 +102,24 @@ std::optional<InputListReader::Status> InputListReader::readField(FieldKind kind
 
 InputListReader::Status InputListReader::next() {
   if (done_) return *done_;
-  skipToField();
-  if (pos_ == bytes_.size()) {
-    offset_ = pos_;
-    return *(done_ = Status::End);
-  }
+  // Before a field, blanks and line ends; at the end of the input either the reading is
+  // complete or a record is cut short.
+  auto toField = [this](Status atEnd) -> std::optional<Status> {
+    if (!skip(true)) {
+      offset_ = consumed();
+      return Status::TooLong;
+    }
+    if (!peek()) {
+      offset_ = consumed();
+      return readFailed_ ? Status::ReadError : atEnd;
+    }
+    return std::nullopt;
+  };
+  if (auto stop = toField(Status::End)) return *(done_ = stop);
   if (auto failed = readField(FieldKind::Length)) return *(done_ = failed);
-  skipToField();
-  if (pos_ == bytes_.size()) {
-    offset_ = pos_;
-    return *(done_ = Status::CutShort);
-  }
+  if (auto stop = toField(Status::CutShort)) return *(done_ = stop);
   if (auto failed = readField(FieldKind::Quantity)) return *(done_ = failed);
-  offset_ = pos_;
+  offset_ = consumed();
   return Status::Record;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -118,6 +120,95 @@ TEST(InputListReader, FailuresStopAfterTheGoodRecords) {
     EXPECT_EQ(out.last, c.failure) << c.what;
     EXPECT_EQ(out.offset, c.offset) << c.what;
   }
+}
+
+// A source that hands the text out a few bytes at a time, as a file may.
+InputListReader::Source Trickle(std::string text, size_t step) {
+  return [text = std::move(text), step, at = size_t{0}](char* buffer,
+                                                        size_t size) mutable -> std::ptrdiff_t {
+    const size_t n = std::min({step, size, text.size() - at});
+    std::copy_n(text.data() + at, n, buffer);
+    at += n;
+    return static_cast<std::ptrdiff_t>(n);
+  };
+}
+
+TEST(InputListReader, ChunksOfAnySizeReadAlike) {
+  const std::string texts[] = {
+      " 2.5" + Blanks(11) + "3 \r\n 1 " + Blanks(9) + " 7 \r\n",
+      "2.5 , 3\r\n1 ,7,\r\n\r\n  ",
+      "1.23456789012345678 1\r\n2 x",
+      "2.5 3\r\n4  \r\n",
+  };
+  for (const std::string& text : texts) {
+    const ReadOutcome whole = ReadAll(text);
+    for (size_t step : {1, 2, 3, 7}) {
+      InputListReader reader(Trickle(text, step));
+      ReadOutcome out;
+      Status s;
+      while ((s = reader.next()) == Status::Record)
+        out.records.emplace_back(reader.record().length, reader.record().quantity);
+      EXPECT_EQ(out.records, whole.records) << text << " in steps of " << step;
+      EXPECT_EQ(s, whole.last) << text << " in steps of " << step;
+      EXPECT_EQ(reader.offset(), whole.offset) << text << " in steps of " << step;
+    }
+  }
+}
+
+// Input that is no part list at all ends the reading after a bounded amount, with the
+// records before it kept; so does a source that fails.
+TEST(InputListReader, EndlessOrFailingInputStopsEarly) {
+  struct Case {
+    const char* what;
+    std::string start;  // then the filler byte without end
+    char filler;
+    size_t good;
+    Status failure;
+  };
+  const Case cases[] = {
+      {"endless binary zeros", "2.5 3\r\n", '\0', 1, Status::TooLong},
+      {"one endless line of digits", "2.5 3 ", '7', 1, Status::TooLong},
+      {"endless blanks", "2.5 3", ' ', 1, Status::TooLong},
+      {"endless line ends", "2.5 3", '\n', 1, Status::TooLong},
+      {"endless blanks inside a record", "2.5", ' ', 0, Status::TooLong},
+  };
+  for (const Case& c : cases) {
+    size_t handedOut = 0;
+    InputListReader reader([&](char* buffer, size_t size) -> std::ptrdiff_t {
+      const size_t n = std::min<size_t>(size, 4096);
+      for (size_t i = 0; i < n; ++i)
+        buffer[i] = handedOut + i < c.start.size() ? c.start[handedOut + i] : c.filler;
+      handedOut += n;
+      return static_cast<std::ptrdiff_t>(n);
+    });
+    size_t records = 0;
+    Status s;
+    while ((s = reader.next()) == Status::Record) ++records;
+    EXPECT_EQ(records, c.good) << c.what;
+    EXPECT_EQ(s, c.failure) << c.what;
+    EXPECT_LE(handedOut, InputListReader::kMaxGap + 2 * 65536) << c.what;
+  }
+
+  // The longest field and the longest gap themselves are taken.
+  const std::string longField = "1." + std::string(InputListReader::kMaxField - 2, '0') + " 3";
+  EXPECT_EQ(ReadAll(longField).records.size(), 1u);
+  EXPECT_EQ(ReadAll("1" + longField).last, Status::TooLong);
+  const size_t most = InputListReader::kMaxGap;
+  EXPECT_EQ(ReadAll("1" + Blanks(most) + "3" + Blanks(most - 2) + "\r\n").last, Status::End);
+  EXPECT_EQ(ReadAll("1" + Blanks(most + 1) + "3").last, Status::TooLong);
+  EXPECT_EQ(ReadAll("1 3" + Blanks(most - 1) + "\r\n\r\n").last, Status::TooLong);
+
+  int calls = 0;
+  InputListReader failing([&](char* buffer, size_t size) -> std::ptrdiff_t {
+    if (calls++ > 0) return -1;
+    const std::string text = "2.5 3\r\n4 ";
+    const size_t n = std::min(size, text.size());
+    std::copy_n(text.data(), n, buffer);
+    return static_cast<std::ptrdiff_t>(n);
+  });
+  EXPECT_EQ(failing.next(), Status::Record);
+  EXPECT_EQ(failing.next(), Status::ReadError);
+  EXPECT_EQ(failing.next(), Status::ReadError);
 }
 
 TEST(InputListReader, StatusStaysAfterTheEnd) {

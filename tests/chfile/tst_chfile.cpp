@@ -420,6 +420,31 @@ class tst_ChFile : public QObject {
     QVERIFY(!dirEntries().contains(QStringLiteral("gone")));
   }
 
+  // The drive list holds the root, the home directory and volumes with user files, and
+  // none of the pseudo, memory and system mounts.
+  void driveListLeavesOutSystemMounts() {
+    auto* drive = child<QComboBox>("Drive");
+    QStringList entries;
+    for (int i = 0; i < drive->count(); ++i) entries << drive->itemData(i).toString();
+    QCOMPARE(entries.value(0), QStringLiteral("/"));
+    if (QDir::homePath() != QLatin1String("/"))
+      QVERIFY(entries.contains(QDir::cleanPath(QDir::homePath())));
+    const QString mine = QDir::cleanPath(QStorageInfo(root_).rootPath());
+    for (const QString& entry : entries) {
+      if (entry == QLatin1String("/") || entry == mine ||
+          entry == QDir::cleanPath(QDir::homePath()))
+        continue;
+      const QByteArray type = QStorageInfo(entry).fileSystemType();
+      QVERIFY2(type != "proc" && type != "sysfs" && type != "tmpfs" && type != "overlay" &&
+                   type != "squashfs" && type != "devtmpfs" && !type.startsWith("cgroup"),
+               qPrintable(entry + QLatin1Char(' ') + QString::fromLatin1(type)));
+      for (const char* system : {"/proc", "/sys", "/dev", "/snap", "/boot"})
+        QVERIFY2(entry != QLatin1String(system) &&
+                     !entry.startsWith(QLatin1String(system) + QLatin1Char('/')),
+                 qPrintable(entry));
+    }
+  }
+
   void driveMovesToItsRoot() {
     chooser_->open(QStringLiteral("READINP"));
     clickFile(QStringLiteral("a.inp"));

@@ -3,18 +3,23 @@
 // by a scripted platform. Each test works in its own temporary working directory.
 #include "ChFile.h"
 #include "Finput.h"
+#include "Printt.h"
 #include "fakeplatform.h"
 #include "windowtest.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
 #include <memory>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using kestor::ChFile;
 using kestor::Finput;
@@ -156,12 +161,73 @@ class tst_InputFiles : public QObject {
     QVERIFY(!finput_->chooser()->isVisible());
   }
 
-  void writeToADeviceIsRefused() {
-    if (!QFileInfo(QStringLiteral("/dev/null")).exists()) QSKIP("no /dev/null");
+  // A device, a pipe or a directory is no file: the input list files and the report file
+  // refuse them alike, before anything is read or written.
+  void nonRegularFilesAreRefused_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("target");
+    for (const char* operation : {"write list", "read list", "write report"})
+      for (const char* target : {"/dev/null", "directory", "pipe"})
+        QTest::addRow("%s to %s", operation, target) << operation << target;
+  }
+  void nonRegularFilesAreRefused() {
+    QFETCH(QString, operation);
+    QFETCH(QString, target);
+    QString name = target;
+    if (target == "directory") {
+      name = path(QStringLiteral("sub"));
+      QVERIFY(QDir().mkdir(name));
+    } else if (target == "pipe") {
+      name = path(QStringLiteral("pipe"));
+      QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+    } else if (!QFileInfo::exists(name)) {
+      QSKIP("no /dev/null");
+    }
     add(QStringLiteral("2.5"), QStringLiteral("3"));
-    finput_->SaveInputFile(QStringLiteral("/dev/null"));
+    if (operation == "write list") finput_->SaveInputFile(name);
+    if (operation == "read list") finput_->LoadInputFile(name, 1);
+    if (operation == "write report") finput_->printt()->WriteReportFile(name);
     QCOMPARE(platform_->texts(), QStringList{kUnable});
-    QVERIFY(!QFileInfo(QStringLiteral("/dev/null")).isFile());
+    QCOMPARE(table(), QStringList{"2.5:3"});
+    QVERIFY(!QFileInfo(name).isFile());
+  }
+
+  // A huge file is read as a stream and given up at its first damaged field: 4 GiB of
+  // zero bytes after one good record take no more memory than a small file.
+  void hugeDamagedFileIsGivenUpAtOnce() {
+    writeFile(QStringLiteral("huge.dat"), QByteArray("2.5 3\r\n"));
+    QFile file(path(QStringLiteral("huge.dat")));
+    if (!file.resize(qint64{4} << 30)) QSKIP("no room for a sparse file of 4 GiB");
+    rusage before{};
+    QCOMPARE(getrusage(RUSAGE_SELF, &before), 0);
+    click(finput_.get(), "Read");
+    chooseFile(QStringLiteral("huge.dat"));
+    rusage after{};
+    QCOMPARE(getrusage(RUSAGE_SELF, &after), 0);
+    QCOMPARE(platform_->texts(), QStringList{kDamaged});
+    QCOMPARE(table(), QStringList{"2.5:3"});
+    // The peak resident size (in KiB) has not grown by anything near the file's size.
+    QVERIFY2(after.ru_maxrss - before.ru_maxrss < 256 * 1024,
+             qPrintable(QString::number(after.ru_maxrss - before.ru_maxrss)));
+  }
+
+  // While ADD's message for a refused record waits for the user, the file is not held
+  // open; the reading goes on after it where it stopped.
+  void fileIsClosedWhileAMessageWaits() {
+    QByteArray bytes;
+    for (int i = 1; i <= 40; ++i) bytes += QByteArray::number(i) + (i == 20 ? " 0" : " 1") + Blanks(4000) + "\r\n";
+    writeFile(QStringLiteral("long.dat"), bytes);
+    const QString dir = QStringLiteral("/proc/self/fd");
+    if (!QFileInfo(dir).isDir()) QSKIP("no /proc");
+    QStringList openWhileAsked;
+    platform_->onMessage = [&] {
+      for (const QFileInfo& fd : QDir(dir).entryInfoList(QDir::System | QDir::Files))
+        if (fd.symLinkTarget().endsWith(QStringLiteral("long.dat"))) openWhileAsked << fd.fileName();
+    };
+    finput_->LoadInputFile(path(QStringLiteral("long.dat")), 1);
+    QCOMPARE(platform_->texts(), QStringList{kQtyMsg});
+    QVERIFY2(openWhileAsked.isEmpty(), qPrintable(openWhileAsked.join(' ')));
+    QCOMPARE(finput_->state().NextSlot, 40);
   }
 
   void roundTrip() {

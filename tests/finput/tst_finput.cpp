@@ -1,6 +1,8 @@
 // The main window INPUT and the report window PRINT, driven through their controls by
 // object name, with message boxes answered by a scripted platform.
 #include "Finput.h"
+#include "ChFile.h"
+#include "Output.h"
 #include "Printt.h"
 #include "fakeplatform.h"
 #include "windowtest.h"
@@ -71,6 +73,8 @@ class tst_Finput : public QObject {
   void deleteWithoutSelection();
   void change_data();
   void change();
+  void selectedLengthIsKeptExactly_data();
+  void selectedLengthIsKeptExactly();
   void changeWithoutSelectionOrBadEntry();
   void deleteAll();
 
@@ -78,6 +82,7 @@ class tst_Finput : public QObject {
   void cutToLengthSwitching();
 
   void endAsksAndClosesEverything();
+  void endClosesInItsOrder();
   void closingPrintOnlyHidesIt();
   void readme();
 
@@ -462,7 +467,7 @@ void tst_Finput::selectionFillsTheFields_data() {
   // The 7-digit form of 1.23456789 rounds to a neighbouring single-precision value, so
   // adding it again gives a line of its own.
   QTest::newRow("7 digits of the stored value")
-      << "1.23456789" << "1.234568" << QStringList{" 9999  1", " 1.234568  4", " 1.23456789  4"};
+      << "1.23456789" << "1.234568" << QStringList{" 9999  1", " 1.23456789  8"};
   QTest::newRow("trailing zero") << "2.50" << "2.5" << QStringList{" 9999  1", " 2.5  8"};
   QTest::newRow("whole number") << "6000" << "6000" << QStringList{" 9999  1", " 6000  8"};
 }
@@ -593,6 +598,50 @@ void tst_Finput::change() {
   QCOMPARE(finput_->state().PartLen[finput_->state().NextSlot], 0.0f);
 }
 
+// A line selected and taken again by CHANGE or ADD keeps its stored length exactly, even
+// where the 7-digit text that the selection shows reads back as another value; a length
+// the user edits is taken as it reads.
+void tst_Finput::selectedLengthIsKeptExactly_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("shown");
+  QTest::addColumn<QString>("command");  // "Change" with the quantity 5, or "Add"
+  QTest::addColumn<QString>("edited");   // typed into Length before the command, if any
+  QTest::addColumn<float>("stored");
+  QTest::addColumn<QString>("line");
+  QTest::newRow("8 digits, CHANGE") << "12345678" << "1.234568E+07" << "Change" << ""
+                                    << 12345678.0f << " 12345678  5";
+  QTest::newRow("8 digits, ADD") << "12345678" << "1.234568E+07" << "Add" << ""
+                                 << 12345678.0f << " 12345678  6";
+  QTest::newRow("decimals, CHANGE") << "1234.5678" << "1234.568" << "Change" << ""
+                                    << 1234.5678f << " 1234.5678  5";
+  QTest::newRow("9 digits, CHANGE") << "1.23456789" << "1.234568" << "Change" << ""
+                                    << 1.23456789f << " 1.23456789  5";
+  QTest::newRow("short form reads back") << "2.5" << "2.5" << "Change" << ""
+                                         << 2.5f << " 2.5  5";
+  QTest::newRow("edited length is read") << "12345678" << "1.234568E+07" << "Change"
+                                         << "1.234568E+07" << 12345680.0f << " 12345680  5";
+}
+
+void tst_Finput::selectedLengthIsKeptExactly() {
+  QFETCH(QString, typed);
+  QFETCH(QString, shown);
+  QFETCH(QString, command);
+  QFETCH(QString, edited);
+  QFETCH(float, stored);
+  QFETCH(QString, line);
+  add(typed, "3");
+  selectLine(0);
+  QCOMPARE(field("Length")->text(), shown);
+  if (!edited.isEmpty()) type("Length", edited);
+  if (command == "Change") type("Qty", "5");
+  click(command.toLatin1().constData());
+  QVERIFY(platform_->shown().empty());
+  QCOMPARE(finput_->state().NextSlot, int16_t(2));
+  // Exactly, not within QCOMPARE's tolerance for floats.
+  QCOMPARE(QString::number(finput_->state().PartLen[1], 'g', 9), QString::number(stored, 'g', 9));
+  QCOMPARE(lines(), QStringList{line});
+}
+
 void tst_Finput::changeWithoutSelectionOrBadEntry() {
   add("9", "1");
   type("Length", "4");
@@ -710,6 +759,32 @@ void tst_Finput::endAsksAndClosesEverything() {
   QVERIFY(!other->isVisible());
   QCOMPARE(ended.count(), 1);
   QCOMPARE(platform_->shown().size(), size_t(2));
+}
+
+// END closes the result window, the file chooser and the report window in this order,
+// whatever order the first two were made in, and then the main window.
+void tst_Finput::endClosesInItsOrder() {
+  struct Recorder : QObject {
+    QStringList closed;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Close) closed << watched->objectName();
+      return false;
+    }
+  } recorder;
+  ScratchDir dir;  // the chooser lists the working directory
+  QVERIFY(dir.isValid());
+  // The main window's own close event comes before it closes the others; its filter
+  // would see it first, so only the other three are watched.
+  QWidget* windows[] = {finput_->chooser(), finput_->output(), finput_->printt()};
+  for (QWidget* window : windows) {
+    window->show();
+    window->installEventFilter(&recorder);
+  }
+  platform_->answer(Platform::Answer::Ok);
+  click("End");
+  QCOMPARE(recorder.closed, (QStringList{"Output", "ChFile", "Printt"}));
+  QVERIFY(!finput_->isVisible());
+  for (QWidget* window : windows) window->removeEventFilter(&recorder);
 }
 
 void tst_Finput::closingPrintOnlyHidesIt() {

@@ -1,10 +1,13 @@
 // Reads arbitrary bytes as an input list file. Besides the sanitizers' checks it holds
-// the reader to its promises: it always moves forward and stops, a failure stays, and
-// every record it yields is written back and read again as the same record.
+// the reader to its promises: it always moves forward and stops, a failure stays, every
+// record it yields is written back and read again as the same record, and the same bytes
+// handed out in small chunks read exactly alike.
 #include "inputlist.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -50,5 +53,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Check(reader.offset() <= size);
   Check(reader.next() == s);
+
+  // The first byte chooses the chunk size of a second reading of the same bytes.
+  const size_t step = size > 0 ? 1 + data[0] % 13 : 1;
+  size_t at = 0;
+  InputListReader chunked([&](char* buffer, size_t room) -> std::ptrdiff_t {
+    const size_t n = std::min({step, room, size - at});
+    std::copy_n(bytes.data() + at, n, buffer);
+    at += n;
+    return static_cast<std::ptrdiff_t>(n);
+  });
+  InputListReader whole(bytes);
+  Status a, b;
+  do {
+    a = whole.next();
+    b = chunked.next();
+    Check(a == b && whole.offset() == chunked.offset());
+    if (a == Status::Record) {
+      Check(whole.record().quantity == chunked.record().quantity);
+      Check(std::memcmp(&whole.record().length, &chunked.record().length, sizeof(double)) == 0);
+    }
+  } while (a == Status::Record);
   return 0;
 }

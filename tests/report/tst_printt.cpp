@@ -6,6 +6,7 @@
 #include "Output.h"
 #include "Printt.h"
 #include "fakeplatform.h"
+#include "twips.h"
 #include "windowtest.h"
 
 #include <QApplication>
@@ -97,6 +98,8 @@ class tst_Printt : public QObject {
   void unwritableName();
   void writeFailureIsReported();
   void namedPipeIsRefused();
+  void optionsTakeClicksInTheirWholeArea_data();
+  void optionsTakeClicksInTheirWholeArea();
   void printerHoldsTheFileReportsLines();
   void printerMissingOrFailing_data();
   void printerMissingOrFailing();
@@ -387,6 +390,33 @@ void tst_Printt::printerMissingOrFailing() {
   click(finput_->chooser(), "OK");
   QCOMPARE(platform_->texts(), QStringList{});
   QVERIFY(ReadAll(dir_->filePath(QStringLiteral("after.out"))).startsWith("22.12.2026\r\n"));
+}
+
+// The option buttons and check boxes have their given sizes and take a click anywhere in
+// them, also right of a short caption.
+void tst_Printt::optionsTakeClicksInTheirWholeArea_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QSize>("twips");
+  QTest::newRow("Printer") << "PrintTo0" << QSize(1095, 255);
+  QTest::newRow("File") << "PrintTo1" << QSize(1095, 255);
+  QTest::newRow("Part list") << "PL" << QSize(1815, 255);
+  QTest::newRow("Cut-to-Length") << "CL" << QSize(2175, 375);
+}
+
+void tst_Printt::optionsTakeClicksInTheirWholeArea() {
+  QFETCH(QString, name);
+  QFETCH(QSize, twips);
+  kestor::Printt* window = printt();
+  window->setCutToLengthEnabled(true);
+  auto* button = window->findChild<QAbstractButton*>(name);
+  QVERIFY(button);
+  QCOMPARE(button->size(), QSize(kestor::Twips(button, twips.width()),
+                                 kestor::Twips(button, twips.height())));
+  if (name == "PrintTo0") window->findChild<QAbstractButton*>("PrintTo1")->setChecked(true);
+  const bool before = button->isChecked();
+  const QPoint corner(button->width() - 2, button->height() - 2);
+  QTest::mouseClick(button, Qt::LeftButton, {}, corner);
+  QCOMPARE(button->isChecked(), !before);
 }
 
 QTEST_MAIN(tst_Printt)

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace kestor::testing {
@@ -36,6 +37,7 @@ class FakePlatform : public Platform {
 
   Answer message(QWidget*, const QString& text, Buttons buttons) override {
     shown_.push_back({text, buttons});
+    if (onMessage) onMessage();
     if (buttons == Buttons::Ok) return Answer::Ok;
     if (answers_.empty()) {
       ++unscripted_;
@@ -46,9 +48,10 @@ class FakePlatform : public Platform {
     return a;
   }
 
-  bool openViewer(const QString& path) override {
+  // Reports at once whether the viewer works.
+  void openViewer(const QString& path, std::function<void(bool shown)> done) override {
     viewed.push_back(path);
-    return viewerWorks;
+    done(viewerWorks);
   }
 
   QDate today() override { return date; }
@@ -68,6 +71,7 @@ class FakePlatform : public Platform {
   }
 
   // Settings and records the tests use directly.
+  std::function<void()> onMessage;  // runs while a message box is shown
   std::vector<QString> viewed;
   bool viewerWorks = true;
   QDate date{2026, 12, 22};

@@ -1,0 +1,43 @@
+// Every text the program shows in a message box, in one place. The texts are shown
+// exactly as they stand here, blanks included; the windows and the CUT checks refer to
+// them by these names.
+#pragma once
+
+namespace kestor {
+
+// Part list entry (main window).
+inline constexpr char kLengthNotDecimal[] = "The length must be a decimal value.";
+inline constexpr char kQtyNotInteger[] = "The quantity must be an integer.";
+inline constexpr char kChooseChange[] = "Choose line to change";
+inline constexpr char kChooseDelete[] = "Choose line to delete";
+inline constexpr char kConfirmClear[] = "ARE YOU SURE TO DELETE EXISTING DATA?";
+inline constexpr char kConfirmExit[] = "EXIT  THE  APPLICATION";
+// What the part table cannot take.
+inline constexpr char kLengthNotPositive[] = "THE LENGTH MUST BE GREATER THAN 0";
+inline constexpr char kTableFull[] = "NO ROOM FOR MORE THAN 100 LENGTHS";
+inline constexpr char kQtyTooLarge[] = "THE QUANTITY MUST NOT EXCEED 32767";
+inline constexpr char kMergeTooLarge[] = "THE TOTAL QUANTITY OF THIS LENGTH WOULD EXCEED 32767";
+
+// READ ME.
+inline constexpr char kReadmeMissing[] = "FILE readme.txt NOT FOUND IN THE WORKING DIRECTORY";
+inline constexpr char kNoViewer[] = "NO VIEWER FOR readme.txt COULD BE STARTED";
+
+// Files: input lists, the result file, the report file.
+inline constexpr char kUnableToOpen[] = "UNABLE TO OPEN FILE";
+inline constexpr char kFileDamaged[] = "FILE DAMAGED";
+
+// CUT: the checks of the bar lengths and the cut width, and the optimiser.
+inline constexpr char kBarNotNumeric[] = "The bar length must be a decimal value.";
+inline constexpr char kNoBarLengths[] = "Define bar lengths!";
+inline constexpr char kPartLongerThanBar[] = "PART LONGER THAN BAR";
+inline constexpr char kCutNotNumeric[] = "The cut width must be a decimal value.";
+inline constexpr char kNoOptimiser[] = "UNABLE TO LOAD THE OPTIMISER LIBRARY kestor_2";
+// A result file of an earlier run that cannot be removed before the run: the same text
+// as any file that cannot be opened (the CUT code's name for kUnableToOpen).
+inline constexpr const char* kResultNotReplaced = kUnableToOpen;
+
+// Printing the report.
+inline constexpr char kNoPrinter[] = "NO PRINTER AVAILABLE";
+inline constexpr char kPrintFailed[] = "UNABLE TO PRINT";
+
+}  // namespace kestor
