@@ -1,5 +1,5 @@
-// CUT end to end through the optimiser library: the result window must show what the
-// library wrote to the result file, line for line and field for field.
+// CUT end to end through the helper program and the optimiser library: the result window
+// must show what the library wrote to the result file, line for line and field for field.
 #include "Finput.h"
 #include "Output.h"
 #include "Printt.h"
@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 #include <memory>
@@ -16,7 +17,6 @@ using kestor::Finput;
 using kestor::Output;
 using kestor::testing::AddParts;
 using kestor::testing::FakePlatform;
-using kestor::testing::Optimiser;
 using kestor::testing::RunCut;
 using kestor::testing::ScratchDir;
 
@@ -68,22 +68,21 @@ class tst_CutLibrary : public QObject {
   void run(const QStringList& bars, const QString& cutWidth);
   void compareWithFile(int barCount);
 
-  Optimiser optimiser_{QStringLiteral(KESTOR_OPTIMISER_PATH)};
   std::unique_ptr<ScratchDir> dir_;
   std::unique_ptr<FakePlatform> platform_;
   std::unique_ptr<Finput> finput_;
 };
 
 void tst_CutLibrary::initTestCase() {
-  QVERIFY2(optimiser_.load(), qPrintable(optimiser_.errorString()));
-  QVERIFY(optimiser_.calc());
+  QVERIFY(QFileInfo(QStringLiteral(KESTOR_CALC_PATH)).isExecutable());
 }
 
 void tst_CutLibrary::init() {
   dir_ = std::make_unique<ScratchDir>();
   QVERIFY(dir_->isValid());
   platform_ = std::make_unique<FakePlatform>();
-  platform_->calcFunction = optimiser_.calc();
+  // The real helper program, which loads the built library beside it.
+  platform_->helperPath = QStringLiteral(KESTOR_CALC_PATH);
   finput_ = std::make_unique<Finput>(*platform_);
 }
 
