@@ -1,13 +1,17 @@
 // The helper program kestor_calc on its own, with stand-in optimiser libraries beside it:
 // which library it loads and what it says when it cannot, which requests it refuses, and
-// a writer killed at random moments, which must never leave a damaged result file.
+// a writer killed at random moments, which must never leave a damaged result file. And
+// the real helper with the real library, whose result file must be byte for byte the one
+// that the library writes when it is called in the caller's own process.
 #include "calcrequest.h"
 #include "helperdir.h"
+#include "optimiserrun.h"
 #include "resultreader.h"
 #include "windowtest.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLibrary>
 #include <QProcess>
 #include <QThread>
 #include <QtTest>
@@ -57,6 +61,8 @@ class tst_CalcHelper : public QObject {
   void requestThatIsRefused_data();
   void requestThatIsRefused();
   void killedWriterLeavesACompletePlan();
+  void realLibrarySameBytesAsInProcess_data();
+  void realLibrarySameBytesAsInProcess();
 
  private:
   QProcess* start(const QByteArray& request, const QString& mode);
@@ -209,6 +215,58 @@ void tst_CalcHelper::killedWriterLeavesACompletePlan() {
     for (const QString& name : QDir().entryList({"tmp.out.~*"}, QDir::Files))
       QFile::remove(name);
   }
+}
+
+void tst_CalcHelper::realLibrarySameBytesAsInProcess_data() {
+  QTest::addColumn<QList<float>>("bars");
+  QTest::addColumn<float>("cutWidth");
+  QTest::addColumn<QList<float>>("parts");  // length, quantity, length, quantity, ...
+  using L = QList<float>;
+  QTest::newRow("two bars, three parts") << L{4000, 6000} << 5.0f
+                                         << L{2500, 2, 1500, 3, 1000, 4};
+  QTest::newRow("four bars, tenths") << L{3000, 4000, 5000, 6000} << 3.0f
+                                     << L{2900.3f, 3, 1900.7f, 5, 700.1f, 7, 333.3f, 11};
+  QTest::newRow("negative cut width") << L{600} << -0.5f << L{25, 23, 12.5f, 4};
+  QTest::newRow("empty part list") << L{600} << 0.0f << L{};
+}
+
+void tst_CalcHelper::realLibrarySameBytesAsInProcess() {
+  QFETCH(QList<float>, bars);
+  QFETCH(float, cutWidth);
+  QFETCH(QList<float>, parts);
+
+  CalcRequest r;
+  r.resultFile = "tmp.out";
+  for (qsizetype i = 0; i < bars.size(); ++i) r.barLen[size_t(i)] = bars[i];
+  r.lastBar = int16_t(bars.size() - 1);
+  r.cutWidth = cutWidth;
+  r.n = int16_t(parts.size() / 2);
+  for (int i = 0; i < r.n; ++i) {
+    r.partLen[size_t(i + 1)] = parts[2 * i];
+    r.partQty[size_t(i + 1)] = int16_t(parts[2 * i + 1]);
+  }
+
+  QProcess helper;
+  helper.start(QStringLiteral(KESTOR_CALC_PATH), {});
+  helper.write(QByteArray::fromStdString(EncodeCalcRequest(r)));
+  helper.closeWriteChannel();
+  QVERIFY(helper.waitForFinished(60000));
+  QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(helper.exitCode(), 0);
+
+  QLibrary library(QStringLiteral(KESTOR_OPTIMISER_PATH));
+  QVERIFY2(library.load(), qPrintable(library.errorString()));
+  const auto calc = reinterpret_cast<kestor::CalcFunction>(library.resolve("_calc"));
+  QVERIFY(calc);
+  calc("direct.out", r.barLen.data(), r.lastBar, r.cutWidth, r.n, r.partLen.data(),
+       r.partQty.data());
+
+  QFile viaHelper(QStringLiteral("tmp.out")), direct(QStringLiteral("direct.out"));
+  QVERIFY(viaHelper.open(QIODevice::ReadOnly));
+  QVERIFY(direct.open(QIODevice::ReadOnly));
+  const QByteArray bytes = viaHelper.readAll();
+  QVERIFY(bytes.contains("BARS:\r\n"));
+  QCOMPARE(bytes, direct.readAll());
 }
 
 QTEST_GUILESS_MAIN(tst_CalcHelper)
