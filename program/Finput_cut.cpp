@@ -155,14 +155,16 @@ void Finput::onCut() {
   // the user's are handled here, so no command starts before the run.
   cut_->repaint();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  if (ending_) return;  // the window was closed for good meanwhile
 
   // The optimiser is loaded by the first CUT that gets this far, afresh by each run.
   runClock_.start();
   run_ = platform_.startOptimiser(request);
-  const bool ended = run_->waitForEnd(kQuickRunMs);
+  run_->waitForEnd(kQuickRunMs);
   DropPendingInput();
-  if (ended || run_->end() != OptimiserRun::End::Running) finishRun();
-  else startLongRun();
+  if (!run_) return;  // the program was ended meanwhile, and the run with it
+  if (run_->end() == OptimiserRun::End::Running) startLongRun();
+  else finishRun();
 }
 
 void Finput::startLongRun() {
