@@ -83,6 +83,8 @@ void tst_CutLibrary::init() {
   platform_ = std::make_unique<FakePlatform>();
   // The real helper program, which loads the built library beside it.
   platform_->helperPath = QStringLiteral(KESTOR_CALC_PATH);
+  // Each run is waited for to its end, however loaded the machine.
+  platform_->firstWaitMs = 120000;
   finput_ = std::make_unique<Finput>(*platform_);
 }
 

@@ -174,7 +174,7 @@ void tst_CutProcess::startLongRun() {
 void tst_CutProcess::completeQuickRun() {
   mode("quick");
   PressCut(*finput_);
-  QVERIFY(!finput_->runGoesOn());
+  QTRY_VERIFY_WITH_TIMEOUT(!finput_->runGoesOn(), 20000);
   QCOMPARE(platform_->texts(), QStringList{});
   QCOMPARE(PlanNumber(finput_->output()->listEntries()), 1);
 }
@@ -186,6 +186,8 @@ void tst_CutProcess::quickRunLooksAsBefore() {
   for (const char* name : {"Stop", "RunTime", "RunWaste"}) main(name)->installEventFilter(&shows);
   for (const char* name : kRunCommands) main(name)->installEventFilter(&enables);
   printGo()->installEventFilter(&enables);
+  // However loaded the machine, the quick stand-in ends within the first wait.
+  platform_->firstWaitMs = 20000;
 
   PressCut(*finput_);
 

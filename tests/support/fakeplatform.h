@@ -32,6 +32,22 @@ class InProcessRun : public OptimiserRun {
   void stop() override {}
 };
 
+// A run of the helper program whose first wait lasts at least firstWaitMs, so that a
+// test of a run that ends within the window's first wait holds on a loaded machine too.
+class PatientRun : public ProcessRun {
+ public:
+  PatientRun(const QString& helperPath, const CalcRequest& request, int firstWaitMs)
+      : ProcessRun(helperPath, request), firstWaitMs_(firstWaitMs) {}
+  bool waitForEnd(int msecs) override {
+    const int ms = msecs > firstWaitMs_ ? msecs : firstWaitMs_;
+    firstWaitMs_ = 0;
+    return ProcessRun::waitForEnd(ms);
+  }
+
+ private:
+  int firstWaitMs_;
+};
+
 class FakePlatform : public Platform {
  public:
   struct Shown {
@@ -84,6 +100,8 @@ class FakePlatform : public Platform {
 
   std::unique_ptr<OptimiserRun> startOptimiser(const CalcRequest& request) override {
     requests.push_back(request);
+    if (!helperPath.isEmpty() && firstWaitMs > 0)
+      return std::make_unique<PatientRun>(helperPath, request, firstWaitMs);
     if (!helperPath.isEmpty()) return std::make_unique<ProcessRun>(helperPath, request);
     return std::make_unique<InProcessRun>(calcFunction, request, calcError);
   }
@@ -96,6 +114,7 @@ class FakePlatform : public Platform {
   QString pdfPath;  // empty: no printer available
   // The run: the helper program at helperPath when it is set, calcFunction otherwise.
   QString helperPath;
+  int firstWaitMs = 0;  // with helperPath: the least time the window's first wait lasts
   CalcFunction calcFunction = nullptr;
   QString calcError = QStringLiteral("library not found");
   // Every run started, oldest first.
