@@ -2,14 +2,15 @@
 // exports _calc as kestor_2 does, writes its result file the way the optimiser libraries
 // do (a temporary file renamed over it), and behaves as the environment variable
 // KESTOR_STANDIN says, which the helper program inherits from the test:
-//   quick    one plan at once (the default)
+//   quick    one plan, after KESTOR_STANDIN_MS milliseconds (the default: at once)
 //   slow     plan k = 1 to 20, one every 100 ms, so that the run takes 2 s
 //   nothing  no plan, after KESTOR_STANDIN_MS milliseconds
 //   crash    one plan after KESTOR_STANDIN_MS milliseconds, then abort()
 //   exit     nothing written; the process exits with code 7 after KESTOR_STANDIN_MS
 //   rapid    plans through the library's own writer, one after the other, until killed
 // Plan k has one pattern per bar length and a total waste of 1000 - 25 k. Every mode
-// first writes the process id into "standin.pid" in the working directory.
+// first adds the process id as a line to "standin.pid" in the working directory, so
+// the file has a line for each run.
 #include "kestor_2.h"
 #include "optimiser.h"
 #include "replace_file.h"
@@ -84,12 +85,13 @@ extern "C" KESTOR_2_EXPORT int16_t _calc(const char* result_file, const float* b
                                          int16_t last_bar_index, float, int16_t n,
                                          const float*, int16_t* part_qty) {
   part_qty[0] = n;
-  if (std::FILE* pid = std::fopen("standin.pid", "w")) {
+  if (std::FILE* pid = std::fopen("standin.pid", "a")) {
     std::fprintf(pid, "%ld\n", static_cast<long>(getpid()));
     std::fclose(pid);
   }
   const char* mode = std::getenv("KESTOR_STANDIN");
   if (mode == nullptr || std::strcmp(mode, "quick") == 0) {
+    Sleep(Milliseconds());
     WritePlan(result_file, bar_table, last_bar_index, 1);
   } else if (std::strcmp(mode, "slow") == 0) {
     for (int k = 1; k <= 20; ++k) {

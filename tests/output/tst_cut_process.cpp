@@ -67,11 +67,11 @@ int PlanNumber(const QStringList& entries) {
   return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
-// The process id the stand-in wrote, 0 while there is none.
+// The process id of the stand-in's last run, 0 while there is none.
 long StandinPid() {
   QFile file(QStringLiteral("standin.pid"));
   if (!file.open(QIODevice::ReadOnly)) return 0;
-  return file.readAll().trimmed().toLong();
+  return file.readAll().trimmed().split('\n').last().toLong();
 }
 
 bool ProcessGone(long pid) { return kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH; }
