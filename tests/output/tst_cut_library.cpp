@@ -63,6 +63,7 @@ class tst_CutLibrary : public QObject {
   void resultWindowShowsTheFile_data();
   void resultWindowShowsTheFile();
   void fourBarLengthsThenOne();
+  void noPlanForTheseLengths();
 
  private:
   void run(const QStringList& bars, const QString& cutWidth);
@@ -168,6 +169,27 @@ void tst_CutLibrary::fourBarLengthsThenOne() {
   run({"", "", "5000", ""}, "3");
   compareWithFile(1);
   QCOMPARE(finput_->output()->label1Text(0), QString("of 5000.00"));
+}
+
+// Lengths for which the search finds no plan at all, so it writes no result file: the
+// message says so, and the result window keeps the plan of the run before.
+void tst_CutLibrary::noPlanForTheseLengths() {
+  AddParts(*finput_, {"2500", "2"});
+  if (QTest::currentTestFailed()) return;
+  run({"6000"}, "0");
+  const QStringList before = finput_->output()->listEntries();
+  QVERIFY(!before.isEmpty());
+
+  platform_->answer(kestor::Platform::Answer::Yes);
+  QVERIFY(finput_->confirmClearAll());
+  platform_->clearShown();
+  AddParts(*finput_, {"1e-30", "1"});
+  RunCut(*finput_, {"3e38"}, "-5000");
+  QCOMPARE(platform_->texts(),
+           QStringList{"NO CUTTING PLAN COULD BE MADE FOR THESE LENGTHS"});
+  QCOMPARE(finput_->output()->listEntries(), before);
+  QCOMPARE(finput_->state().BarCount, 1);
+  QVERIFY(!QFile::exists("tmp.out"));
 }
 
 QTEST_MAIN(tst_CutLibrary)
