@@ -3,8 +3,10 @@
 #include "ChFile.h"
 #include "Output.h"
 #include "Printt.h"
+#include "calcrequest.h"
 #include "messages.h"
 #include "numtext.h"
+#include "optimiserrun.h"
 #include "platform.h"
 #include "twips.h"
 #include "winfont.h"
@@ -61,7 +63,11 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption) {
 
 }  // namespace
 
-Finput::Finput(Platform& platform, QWidget* parent) : QWidget(parent), platform_(platform) {
+Finput::Finput(Platform& platform, QWidget* parent)
+    : QWidget(parent),
+      platform_(platform),
+      optimiserName_(QString::fromLatin1(kDefaultOptimiser.data(),
+                                         static_cast<qsizetype>(kDefaultOptimiser.size()))) {
   setObjectName(QStringLiteral("Finput"));
   setWindowTitle(QStringLiteral("INPUT"));
   setFont(WindowFont());
@@ -77,6 +83,7 @@ Finput::Finput(Platform& platform, QWidget* parent) : QWidget(parent), platform_
 }
 
 Finput::~Finput() {
+  abandonRun();
   for (auto& window : adopted_) delete window.data();
 }
 
@@ -142,6 +149,7 @@ void Finput::buildControls() {
                             list_,   read_,    write_,   fadd_,    lbar_[0], lbar_[1],   lbar_[2],
                             lbar_[3], wcut_,   cut_,     end_,     readme_};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+  buildRunControls();
 
   // Text the user types or edits into Length is taken as it reads.
   connect(length_, &QLineEdit::textEdited, this, [this] { selected_.reset(); });
@@ -387,7 +395,7 @@ void Finput::onReadme() {
 }
 
 // END and closing the window by its frame both end the program after asking, so that an
-// unsaved part list is not lost by a stray click.
+// unsaved part list is not lost by a stray click. A run that goes on is ended first.
 void Finput::closeEvent(QCloseEvent* event) {
   if (!ending_) {
     if (platform_.message(this, QString::fromLatin1(kConfirmExit), Platform::Buttons::OkCancel) !=
@@ -396,6 +404,7 @@ void Finput::closeEvent(QCloseEvent* event) {
       return;
     }
     ending_ = true;
+    abandonRun();
     // The result window, the file chooser and the report window go in this order,
     // whichever of the first two was made first; then any other window this one owns.
     QWidget* const first[] = {output_, chooser_};

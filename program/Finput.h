@@ -15,6 +15,8 @@
 
 #include "modulestate.h"
 
+#include <QElapsedTimer>
+#include <QFont>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -29,10 +31,12 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QTimer;
 
 namespace kestor {
 
 class ChFile;
+class OptimiserRun;
 class Output;
 class Platform;
 class Printt;
@@ -76,6 +80,13 @@ class Finput : public QWidget {
   // The text of the cut-width field as it stands (the report prints it).
   QString cutWidthText() const;
 
+  // The optimiser library CUT runs, by name ("kestor_2" unless set otherwise).
+  QString optimiserName() const { return optimiserName_; }
+  void setOptimiserName(const QString& name) { optimiserName_ = name; }
+
+  // True while an optimiser run of CUT goes on.
+  bool runGoesOn() const { return run_ != nullptr; }
+
   // Input list files: adds the records of a file through ADD, quantities multiplied;
   // writes the part table to a file. Each reports its own failures.
   void LoadInputFile(const QString& path, int16_t multiplier);
@@ -96,8 +107,20 @@ class Finput : public QWidget {
   void onDeleteAll();
   void onSelect(int row);
   void onReadme();
-  // CUT (Finput_cut.cpp).
+  // CUT (Finput_cut.cpp): the checks and the start of the run; a run that has not ended
+  // after a moment goes on beside the window with STOP and the search's progress shown.
   void onCut();
+  void buildRunControls();
+  void startLongRun();
+  void onRunTick();
+  void onRunEnded();
+  void onStop();
+  // Shows the plan of a run that has ended, or its failure, and puts the window back as
+  // it was before the run.
+  void finishRun();
+  // Ends a run that goes on without showing anything (the program ends).
+  void abandonRun();
+  void setRunCommandsEnabled(bool enabled);
   // File commands (Finput_files.cpp).
   void onRead();
   void onFadd();
@@ -141,6 +164,16 @@ class Finput : public QWidget {
   };
   std::optional<SelectedLength> selected_;
 
+  // The run of CUT that goes on, what it needs once it has ended, and its progress.
+  QString optimiserName_;
+  std::unique_ptr<OptimiserRun> run_;
+  int16_t runBarCount_ = 0;
+  int16_t runParts_ = 0;
+  QFont cutFontBefore_;
+  QString cutTextBefore_;
+  QElapsedTimer runClock_;
+  QTimer* runTimer_ = nullptr;
+
   // Controls, named after their object names.
   QLabel* labelLength_ = nullptr;
   QLineEdit* length_ = nullptr;
@@ -162,6 +195,10 @@ class Finput : public QWidget {
   QLabel* labelCut_ = nullptr;
   QPushButton* cut_ = nullptr;
   QPushButton* end_ = nullptr;
+  // Shown only around a run that goes on beside the window.
+  QLabel* runTime_ = nullptr;
+  QLabel* runWaste_ = nullptr;
+  QPushButton* stop_ = nullptr;
 };
 
 }  // namespace kestor

@@ -1,24 +1,74 @@
-// CUT: collects the bar lengths and the cut width, calls the optimiser once, and shows
-// its plan in the result window. Also the result window itself, created on first use.
+// CUT: collects the bar lengths and the cut width, runs the optimiser once and shows its
+// plan in the result window. Also the result window itself, created on first use.
+//
+// The optimiser runs in a child process (optimiserrun.h), so a search that takes minutes
+// never freezes the program. A run that ends within a moment looks as a call in the
+// window's own thread would: "WAIT!" on CUT, no input taken, then the plan. A longer run
+// goes on beside the window: the commands that change or read what it uses are
+// disabled, the main window shows the search time and the waste of the best plan found
+// so far, and STOP ends the search with that plan as its result.
 #include "Finput.h"
 
+#include "ChFile.h"
 #include "Output.h"
 #include "Printt.h"
 #include "bars.h"
+#include "calcrequest.h"
+#include "elapsed.h"
 #include "messages.h"
+#include "numtext.h"
 #include "platform.h"
 #include "resultreader.h"
+#include "twips.h"
 #include "winfont.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 
+#include <algorithm>
 #include <string>
 
 namespace kestor {
+namespace {
+
+// Captions of the controls shown while a run goes on beside the window, and after STOP.
+const char kStopCaption[] = "STOP";
+const char kSearchTime[] = "SEARCH  TIME  ";         // + the time the search has taken
+const char kBestWaste[] = "BEST  WASTE ";            // + the waste in the display form
+const char kSearchStopped[] = "SEARCH STOPPED AFTER ";  // + the time the search took
+
+// A run that ends within this time is waited for without handling any event.
+constexpr int kQuickRunMs = 300;
+// How often the search time and the best plan's waste are brought up to date.
+constexpr int kTickMs = 200;
+
+// Swallows every input event while it is installed on the application.
+class InputEater : public QObject {
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override { return event->isInputEvent(); }
+};
+
+// Input that reached the program while it waited for the optimiser without handling
+// events is dropped, not taken afterwards: a click on CUT while "WAIT!" stood would
+// otherwise start a second run, and a double-click on CUT is one run.
+void DropPendingInput() {
+  InputEater eater;
+  QCoreApplication::instance()->installEventFilter(&eater);
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  QCoreApplication::instance()->removeEventFilter(&eater);
+}
+
+QString Qs(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
 
 Output* Finput::output() {
   if (!output_) {
@@ -28,20 +78,48 @@ Output* Finput::output() {
   return output_;
 }
 
-void Finput::onCut() {
-  // The call blocks the program; a CUT that arrives while it runs is not started again.
-  static bool running = false;
-  if (running) return;
+void Finput::buildRunControls() {
+  // In the free space below the file commands, beside READ ME and END.
+  runTime_ = new QLabel(this);
+  runTime_->setObjectName(QStringLiteral("RunTime"));
+  runTime_->setWordWrap(true);
+  PlaceTwips(runTime_, 360, 4620, 2895, 480);
+  runTime_->hide();
+  runWaste_ = new QLabel(this);
+  runWaste_->setObjectName(QStringLiteral("RunWaste"));
+  runWaste_->setWordWrap(true);
+  PlaceTwips(runWaste_, 3480, 4620, 2160, 480);
+  runWaste_->hide();
+  stop_ = new QPushButton(QString::fromLatin1(kStopCaption), this);
+  stop_->setObjectName(QStringLiteral("Stop"));
+  stop_->setAccessibleName(QString::fromLatin1(kStopCaption));
+  stop_->setAutoDefault(false);
+  stop_->setFont(SansFont(9.75, true));
+  PlaceTwips(stop_, 3480, 5160, 1215, 495);
+  stop_->hide();
+  // STOP comes after CUT in the tab order while it is shown.
+  setTabOrder(cut_, stop_);
+  setTabOrder(stop_, end_);
+  connect(stop_, &QPushButton::clicked, this, &Finput::onStop);
 
-  const int16_t barCountBefore = state_.BarCount;
+  runTimer_ = new QTimer(this);
+  runTimer_->setInterval(kTickMs);
+  connect(runTimer_, &QTimer::timeout, this, &Finput::onRunTick);
+}
+
+void Finput::onCut() {
+  // While a run goes on, CUT shows "WAIT!" and starts nothing.
+  if (run_) return;
+  runTime_->hide();  // what the last stopped run said goes with the next CUT
+
   std::string barTexts[4];
   for (int i = 0; i < 4; ++i) barTexts[i] = lbar_[i]->text().toStdString();
   const std::string cutText = wcut_->text().toStdString();
 
   const CutCheck check = CheckCutInput({barTexts[0], barTexts[1], barTexts[2], barTexts[3]},
                                        state_.PartLen[1], cutText);
-  // A run stopped by a check keeps the count of the lengths taken until then.
-  state_.BarCount = check.BarCount;
+  // A run stopped by a check leaves BarCount as the last completed run set it, so the
+  // report still describes the plan the result window shows.
   if (!check.ok) {
     platform_.message(this, QString::fromStdString(check.message), Platform::Buttons::Ok);
     if (check.focus == CutCheck::Focus::Bar) lbar_[check.barField]->setFocus();
@@ -49,52 +127,145 @@ void Finput::onCut() {
     return;
   }
 
-  // From here on a run that cannot complete changes nothing: the count, the button, the
-  // result window and the report window stay as the last completed run left them.
-  auto fail = [&](const QString& text) {
-    state_.BarCount = barCountBefore;
-    platform_.message(this, text, Platform::Buttons::Ok);
-  };
-
-  // The optimiser is loaded by the first CUT that gets this far.
-  QString loadError;
-  const CalcFunction calc = platform_.calc(&loadError);
-  if (!calc) {
-    QString text = QString::fromLatin1(kNoOptimiser);
-    if (!loadError.isEmpty()) text += QStringLiteral("\n\n") + loadError;
-    fail(text);
-    return;
-  }
-
   // A result file left by an earlier run must not pass for this run's result: if the
-  // optimiser writes nothing, the file is missing and the run fails.
+  // optimiser finds no plan, it writes nothing and the file is missing.
   const QString resultName = QString::fromLatin1(kResultFileName);
   if (QFileInfo::exists(resultName) && !QFile::remove(resultName)) {
-    fail(QString::fromLatin1(kResultNotReplaced));
+    platform_.message(this, QString::fromLatin1(kResultNotReplaced), Platform::Buttons::Ok);
     return;
   }
 
-  running = true;
-  const QFont buttonFont = cut_->font();
-  const QString buttonText = cut_->text();
+  CalcRequest request;
+  request.optimiser = optimiserName_.toStdString();
+  request.resultFile = QFile::encodeName(resultName).toStdString();
+  request.barLen = check.BarLen;
+  request.lastBar = static_cast<int16_t>(check.BarCount - 1);
+  request.cutWidth = check.cutWidth;
+  request.n = static_cast<int16_t>(state_.NextSlot - 1);
+  std::copy(std::begin(state_.PartLen), std::end(state_.PartLen), request.partLen.begin());
+  std::copy(std::begin(state_.PartQty), std::end(state_.PartQty), request.partQty.begin());
+  runBarCount_ = check.BarCount;
+  runParts_ = request.n;
+
+  cutFontBefore_ = cut_->font();
+  cutTextBefore_ = cut_->text();
   cut_->setFont(SansFont(18, true));
   cut_->setText(QStringLiteral("WAIT!"));
-  // Paint the caption now: the call below keeps the event loop from running. Only
-  // events that are not the user's are handled here, so no command starts before it.
+  // Paint the caption now: the wait below handles no events. Only events that are not
+  // the user's are handled here, so no command starts before the run.
   cut_->repaint();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  if (ending_) return;  // the window was closed for good meanwhile
 
-  float barLen[5];
-  for (int i = 0; i < 5; ++i) barLen[i] = check.BarLen[static_cast<size_t>(i)];
-  const QByteArray fileName = QFile::encodeName(resultName);
-  calc(fileName.constData(), barLen, static_cast<int16_t>(check.BarCount - 1), check.cutWidth,
-       static_cast<int16_t>(state_.NextSlot - 1), state_.PartLen, state_.PartQty);
-  running = false;
+  // The optimiser is loaded by the first CUT that gets this far, afresh by each run.
+  runClock_.start();
+  run_ = platform_.startOptimiser(request);
+  run_->waitForEnd(kQuickRunMs);
+  DropPendingInput();
+  if (!run_) return;  // the program was ended meanwhile, and the run with it
+  if (run_->end() == OptimiserRun::End::Running) startLongRun();
+  else finishRun();
+}
 
+void Finput::startLongRun() {
+  setRunCommandsEnabled(false);
+  runWaste_->hide();
+  runTime_->show();
+  stop_->show();
+  onRunTick();
+  // Deferred, so that the run is never destroyed inside its own notification.
+  run_->setOnEnded([this] { QTimer::singleShot(0, this, &Finput::onRunEnded); });
+  runTimer_->start();
+}
+
+void Finput::onRunTick() {
+  if (!run_) return;
+  runTime_->setText(QString::fromLatin1(kSearchTime) + Qs(ElapsedText(runClock_.elapsed())));
+  // Each new best plan replaces the result file whole (written beside it and renamed
+  // over it), so whatever is found there is a complete plan.
+  if (!QFileInfo(QString::fromLatin1(kResultFileName)).isFile()) return;
+  const ResultFile result = ReadResultFile(kResultFileName, runBarCount_);
+  if (!result.ok()) return;
+  runWaste_->setText(QString::fromLatin1(kBestWaste) + Qs(DisplayForm(result.totalWaste)));
+  runWaste_->show();
+}
+
+void Finput::onRunEnded() {
+  if (run_ && run_->end() != OptimiserRun::End::Running) finishRun();
+}
+
+void Finput::onStop() {
+  if (!run_) return;
+  run_->stop();
+  finishRun();
+}
+
+void Finput::abandonRun() {
+  if (!run_) return;
+  runTimer_->stop();
+  run_.reset();  // ends the child
+}
+
+void Finput::setRunCommandsEnabled(bool enabled) {
+  QWidget* const commands[] = {length_,   qty_,      list_,     add_,     change_, delete_,
+                               deleteAll_, restore_, read_,     fadd_,    write_,  lbar_[0],
+                               lbar_[1],  lbar_[2], lbar_[3], wcut_};
+  for (QWidget* w : commands) w->setEnabled(enabled);
+  if (chooser_) chooser_->setEnabled(enabled);
+  printt_->setReportEnabled(enabled);
+}
+
+void Finput::finishRun() {
+  const std::unique_ptr<OptimiserRun> run = std::move(run_);
+  if (!run) return;
+  const qint64 elapsed = runClock_.elapsed();
+  runTimer_->stop();
+  stop_->hide();
+  runWaste_->hide();
+  runTime_->hide();
+  setRunCommandsEnabled(true);
+
+  // A run that cannot complete changes nothing: BarCount, the button, the result window
+  // and the report window stay as the last completed run left them.
+  auto fail = [&](const QString& text) {
+    cut_->setFont(cutFontBefore_);
+    cut_->setText(cutTextBefore_);
+    platform_.message(this, text, Platform::Buttons::Ok);
+  };
+  auto withDetail = [&](const char* text, const QString& name) {
+    QString out = QString::fromLatin1(text) + name;
+    if (!run->detail().isEmpty()) out += QStringLiteral("\n\n") + run->detail();
+    return out;
+  };
+  switch (run->end()) {
+    case OptimiserRun::End::NotStarted:
+      fail(withDetail(kNoHelper, QString()));
+      return;
+    case OptimiserRun::End::LoadFailed:
+      fail(withDetail(kNoOptimiser, optimiserName_));
+      return;
+    case OptimiserRun::End::Running:
+    case OptimiserRun::End::Failed:
+      fail(QString::fromLatin1(kOptimiserFailed));
+      return;
+    case OptimiserRun::End::Completed:
+    case OptimiserRun::End::Stopped:
+      break;
+  }
+  const bool stopped = run->end() == OptimiserRun::End::Stopped;
+  // The optimiser writes the result file only once it has found a plan.
+  if (!QFileInfo::exists(QString::fromLatin1(kResultFileName))) {
+    fail(QString::fromLatin1(stopped ? kStoppedBeforePlan : kNoPlan));
+    return;
+  }
+
+  // The optimiser put the number of part lengths into slot 0 of its quantity table.
+  state_.PartQty[0] = runParts_;
+  const int16_t barCountBefore = state_.BarCount;
+  state_.BarCount = runBarCount_;
   Output* const out = output();
   if (!out->LoadResult()) {
-    cut_->setFont(buttonFont);
-    cut_->setText(buttonText);
+    state_.BarCount = barCountBefore;
     fail(out->errorText());
     return;
   }
@@ -103,6 +274,10 @@ void Finput::onCut() {
   out->show();
   cut_->setFont(SansFont(10));
   cut_->setText(QStringLiteral("CUT"));
+  if (stopped) {
+    runTime_->setText(QString::fromLatin1(kSearchStopped) + Qs(ElapsedText(elapsed)));
+    runTime_->show();
+  }
   out->raise();
   out->activateWindow();
 }

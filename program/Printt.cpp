@@ -78,6 +78,8 @@ QString Printt::MediumDate(const QDate& date) {
 
 void Printt::setCutToLengthEnabled(bool enabled) { cl_->setEnabled(enabled); }
 
+void Printt::setReportEnabled(bool enabled) { printGo_->setEnabled(enabled); }
+
 void Printt::buildControls() {
   const QFont labelFont = SansFont(9.75, true, true);
   const QFont textFont = SansFont(9.75, true);

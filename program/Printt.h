@@ -36,6 +36,9 @@ class Printt : public QWidget {
   // Switches the enabled state of "Cut-to-Length" only; its checked state stays.
   void setCutToLengthEnabled(bool enabled);
 
+  // Switches the enabled state of the report command (off while CUT's run goes on).
+  void setReportEnabled(bool enabled);
+
   // Puts the calculation report out: the click of PrintGo (Printt_report.cpp).
   void onPrintGo();
   // Writes the whole report to a text file (the file chooser calls it).

@@ -17,7 +17,7 @@ struct ModuleState {
   int16_t PartQty[102] = {};
   // One more than the number of part lengths (1 to 101).
   int16_t NextSlot = 1;
-  // Number of bar lengths taken at the last CUT.
+  // Number of bar lengths of the last completed CUT (the bar lines of its result).
   int16_t BarCount = 0;
   // What the file chooser's OK does: "READINP", "ADDINP", "WRITEINP" or "PROUT".
   QString FileMode;

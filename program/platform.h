@@ -1,13 +1,14 @@
 // Services of the desktop that the windows use: message boxes, the viewer for the user
-// guide, today's date, the printer and the optimiser library. The windows receive a
+// guide, today's date, the printer and the runs of the optimiser. The windows receive a
 // Platform; the program passes the Qt one (qtplatform.h), tests pass a stand-in that
 // answers message boxes from a script and records what was asked.
 #pragma once
 
+#include "optimiserrun.h"
+
 #include <QDate>
 #include <QString>
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -15,11 +16,6 @@ class QPrinter;
 class QWidget;
 
 namespace kestor {
-
-// Signature of the optimiser's one export: result file name, bar table (5 slots),
-// index of the last bar, cut width, number of part lengths, length table, quantity table.
-using CalcFunction = int16_t (*)(const char*, const float*, int16_t, float, int16_t,
-                                 const float*, int16_t*);
 
 class Platform {
  public:
@@ -43,9 +39,10 @@ class Platform {
   // The printer for the calculation report, or nullptr when none is available.
   virtual std::unique_ptr<QPrinter> printer() = 0;
 
-  // The optimiser's _calc, loaded at the first call; nullptr with a reason in error when
-  // the library or its entry point cannot be found.
-  virtual CalcFunction calc(QString* error) = 0;
+  // Starts one run of the optimiser for the request (the library it names, the result
+  // file, the arguments of _calc). The run may have ended already when this returns; one
+  // that cannot be started or cannot load its library says so in its end().
+  virtual std::unique_ptr<OptimiserRun> startOptimiser(const CalcRequest& request) = 0;
 };
 
 }  // namespace kestor

@@ -89,18 +89,9 @@ std::unique_ptr<QPrinter> QtPlatform::printer() {
   return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
 }
 
-CalcFunction QtPlatform::calc(QString* error) {
-  if (calc_) return calc_;
-  if (!library_.isLoaded()) {
-    library_.setFileName(QCoreApplication::applicationDirPath() + QStringLiteral("/kestor_2"));
-    if (!library_.load()) {
-      if (error) *error = library_.errorString();
-      return nullptr;
-    }
-  }
-  calc_ = reinterpret_cast<CalcFunction>(library_.resolve("_calc"));
-  if (!calc_ && error) *error = library_.errorString();
-  return calc_;
+std::unique_ptr<OptimiserRun> QtPlatform::startOptimiser(const CalcRequest& request) {
+  return std::make_unique<ProcessRun>(
+      QCoreApplication::applicationDirPath() + QStringLiteral("/kestor_calc"), request);
 }
 
 }  // namespace kestor

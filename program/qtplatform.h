@@ -1,11 +1,9 @@
 // The desktop services for the real program: Qt message boxes, the desktop's default
-// viewer, the system clock, the default printer and the optimiser library next to the
-// program.
+// viewer, the system clock, the default printer and the helper program kestor_calc next
+// to the program, which runs the optimiser library that lies beside it.
 #pragma once
 
 #include "platform.h"
-
-#include <QLibrary>
 
 #include <vector>
 
@@ -20,12 +18,9 @@ class QtPlatform : public Platform {
   void openViewer(const QString& path, std::function<void(bool shown)> done) override;
   QDate today() override;
   std::unique_ptr<QPrinter> printer() override;
-  CalcFunction calc(QString* error) override;
+  std::unique_ptr<OptimiserRun> startOptimiser(const CalcRequest& request) override;
 
  private:
-  // The optimiser, loaded at the first call of calc() and kept loaded from then on.
-  QLibrary library_;
-  CalcFunction calc_ = nullptr;
   // Launchers of the viewer that have not reported yet.
   std::vector<QProcess*> launchers_;
 };

@@ -31,7 +31,17 @@ inline constexpr char kBarNotNumeric[] = "The bar length must be a decimal value
 inline constexpr char kNoBarLengths[] = "Define bar lengths!";
 inline constexpr char kPartLongerThanBar[] = "PART LONGER THAN BAR";
 inline constexpr char kCutNotNumeric[] = "The cut width must be a decimal value.";
-inline constexpr char kNoOptimiser[] = "UNABLE TO LOAD THE OPTIMISER LIBRARY kestor_2";
+// The optimiser library that cannot be loaded: followed by its name ("kestor_2").
+inline constexpr char kNoOptimiser[] = "UNABLE TO LOAD THE OPTIMISER LIBRARY ";
+// The helper program that runs the optimiser cannot be started.
+inline constexpr char kNoHelper[] = "UNABLE TO START THE OPTIMISER";
+// The optimiser's process crashed or ended with an unexpected exit code.
+inline constexpr char kOptimiserFailed[] = "THE OPTIMISER STOPPED UNEXPECTEDLY";
+// The search ended without writing any plan.
+inline constexpr char kNoPlan[] = "NO CUTTING PLAN COULD BE MADE FOR THESE LENGTHS";
+// STOP before the search had written any plan.
+inline constexpr char kStoppedBeforePlan[] =
+    "THE SEARCH WAS STOPPED BEFORE IT FOUND A CUTTING PLAN";
 // A result file of an earlier run that cannot be removed before the run: the same text
 // as any file that cannot be opened (the CUT code's name for kUnableToOpen).
 inline constexpr const char* kResultNotReplaced = kUnableToOpen;

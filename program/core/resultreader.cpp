@@ -136,18 +136,19 @@ ResultFile ParseResultFile(std::string_view bytes, int barCount) {
 }
 
 ResultFile ReadResultFile(const std::string& path, int barCount) {
+  ResultFile cannotOpen;
+  cannotOpen.error = ResultFile::Error::CannotOpen;
   std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    ResultFile r;
-    r.error = ResultFile::Error::CannotOpen;
-    return r;
+  if (!file) return cannotOpen;
+  std::string bytes;
+  // A read error (a directory of that name opens, and its first read fails) is thrown by
+  // the stream buffer whatever the stream's exception mask says.
+  try {
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    return cannotOpen;
   }
-  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) {
-    ResultFile r;
-    r.error = ResultFile::Error::CannotOpen;
-    return r;
-  }
+  if (file.bad()) return cannotOpen;
   return ParseResultFile(bytes, barCount);
 }
 

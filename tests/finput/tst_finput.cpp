@@ -275,8 +275,10 @@ void tst_Finput::tabOrder() {
   QStringList got;
   QWidget* w = first;
   do {
+    // Controls shown only at times (STOP while a run goes on) are not in the chain then.
     if ((w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty() &&
-        !w->objectName().startsWith(QLatin1String("qt_")) && window->isAncestorOf(w))
+        !w->objectName().startsWith(QLatin1String("qt_")) && window->isAncestorOf(w) &&
+        !w->isHidden())
       got << w->objectName();
     w = w->nextInFocusChain();
   } while (w != first && got.size() <= order.size());

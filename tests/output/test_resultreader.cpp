@@ -169,5 +169,14 @@ TEST(ResultReader, MissingFileCannotBeOpened) {
   std::filesystem::remove(path);
 }
 
+// A directory of that name opens as a stream and fails at its first read.
+TEST(ResultReader, DirectoryCannotBeOpened) {
+  const auto path = std::filesystem::temp_directory_path() / "kestor_result_directory.out";
+  std::filesystem::remove_all(path);
+  ASSERT_TRUE(std::filesystem::create_directory(path));
+  EXPECT_EQ(ReadResultFile(path.string(), 1).error, Error::CannotOpen);
+  std::filesystem::remove_all(path);
+}
+
 }  // namespace
 }  // namespace kestor

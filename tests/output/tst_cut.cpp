@@ -1,7 +1,7 @@
-// CUT through the main window's button, with a recording stand-in for the optimiser:
-// the bar table and the other arguments handed over, the checks with their messages and
-// focus, the caption while the optimiser runs, and what a run that cannot complete
-// leaves behind.
+// CUT through the main window's button, with a recording stand-in for the optimiser run
+// (called in this process): the bar table and the other arguments handed over, the checks
+// with their messages and focus, the caption while the optimiser runs, what a run that
+// cannot complete leaves behind, and input that arrives while the run is waited for.
 #include "Finput.h"
 #include "Output.h"
 #include "Printt.h"
@@ -9,12 +9,18 @@
 #include "windowtest.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 using kestor::Finput;
@@ -37,14 +43,17 @@ struct Recorder {
   int lastBar = -99;
   float cutWidth = -99;
   int n = -99;
-  const float* partLen = nullptr;
-  const int16_t* partQty = nullptr;
+  float partLen[102] = {};
+  int16_t partQty[102] = {};
   bool resultExisted = false;
   QString caption;
   QFont font;
 
   Writes writes = Writes::Plan;
-  QPushButton* cut = nullptr;  // the button whose caption is recorded
+  bool resultIsDirectory = false;  // leaves a directory where the result file belongs
+  QPushButton* cut = nullptr;      // the button whose caption is recorded
+  // Input for the button posted during the call, as a user's click would arrive.
+  std::function<void(QPushButton*)> inputDuringCall;
 };
 
 Recorder rec;
@@ -58,14 +67,19 @@ int16_t RecordingCalc(const char* file, const float* bars, int16_t lastBar, floa
   rec.lastBar = lastBar;
   rec.cutWidth = cutWidth;
   rec.n = n;
-  rec.partLen = partLen;
-  rec.partQty = partQty;
+  std::copy(partLen, partLen + 102, rec.partLen);
+  std::copy(partQty, partQty + 102, rec.partQty);
   rec.resultExisted = QFile::exists(QString::fromLocal8Bit(file));
   if (rec.cut) {
     rec.caption = rec.cut->text();
     rec.font = rec.cut->font();
+    if (rec.inputDuringCall) rec.inputDuringCall(rec.cut);
   }
   partQty[0] = n;
+  if (rec.resultIsDirectory) {
+    QDir().mkdir(QString::fromLocal8Bit(file));
+    return 0;
+  }
   if (rec.writes == Recorder::Writes::Nothing) return 0;
   FILE* out = std::fopen(file, "wb");
   if (!out) return 0;
@@ -101,6 +115,8 @@ class tst_Cut : public QObject {
   void runThatCannotComplete_data();
   void runThatCannotComplete();
   void libraryLoadedAtFirstCall();
+  void inputDuringTheCallIsDropped_data();
+  void inputDuringTheCallIsDropped();
 
  private:
   QLineEdit* field(const QString& name) const { return finput_->findChild<QLineEdit*>(name); }
@@ -149,7 +165,7 @@ void tst_Cut::barLengths_data() {
   QTest::addColumn<QString>("part");  // longest part; empty for an empty part list
   QTest::addColumn<QString>("cutWidth");
   QTest::addColumn<QList<float>>("barLen");
-  QTest::addColumn<int>("barCount");
+  QTest::addColumn<int>("barCount");     // lengths taken; BarCount after a completed run
   QTest::addColumn<QString>("message");  // empty: the optimiser is called
   QTest::addColumn<QString>("focus");    // the control with the focus afterwards (a click
                                          // on CUT gives the button the focus)
@@ -192,7 +208,8 @@ void tst_Cut::barLengths() {
   SetBars(*finput_, bars, cutWidth);
   PressCut(*finput_);
 
-  QCOMPARE(finput_->state().BarCount, barCount);
+  // A run stopped by a check leaves BarCount as it was (no run has completed here).
+  QCOMPARE(finput_->state().BarCount, message.isEmpty() ? barCount : 0);
   QCOMPARE(finput_->focusWidget()->objectName(), focus);
   if (message.isEmpty()) {
     QCOMPARE(platform_->texts(), QStringList{});
@@ -230,9 +247,12 @@ void tst_Cut::completedRun() {
   QCOMPARE(rec.lastBar, 1);
   QCOMPARE(rec.cutWidth, 5.0f);
   QCOMPARE(rec.n, 3);
-  QCOMPARE(rec.partLen, static_cast<const float*>(finput_->state().PartLen));
-  QCOMPARE(rec.partQty, static_cast<const int16_t*>(finput_->state().PartQty));
+  for (int i = 0; i < 102; ++i) {
+    QCOMPARE(rec.partLen[i], finput_->state().PartLen[i]);
+    if (i > 0) QCOMPARE(rec.partQty[i], finput_->state().PartQty[i]);
+  }
   QCOMPARE(finput_->state().PartQty[0], 3);
+  QCOMPARE(platform_->requests.back().optimiser, std::string("kestor_2"));
   // While the optimiser runs the button says so in large bold type.
   QCOMPARE(rec.caption, QString("WAIT!"));
   QCOMPARE(rec.font.pointSizeF(), 18.0);
@@ -255,6 +275,9 @@ void tst_Cut::completedRun() {
   QVERIFY(out->label1Text(2).isEmpty());
   QCOMPARE(out->totalLengthText(), QString(" 16000"));
   QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(out));
+  // A run that ends at once shows nothing of a run beside the window.
+  for (const char* name : {"Stop", "RunTime", "RunWaste"})
+    QVERIFY(!finput_->findChild<QWidget*>(name)->isVisible());
 
   // A second run uses the same window.
   PressCut(*finput_);
@@ -265,13 +288,21 @@ void tst_Cut::completedRun() {
 void tst_Cut::runThatCannotComplete_data() {
   QTest::addColumn<QString>("failure");
   QTest::addColumn<QString>("message");
-  QTest::addColumn<int>("barCount");  // BarCount afterwards (the first run took 2)
 
-  QTest::newRow("stopped by a check") << "check" << "PART LONGER THAN BAR" << 4;
+  // Stopped by a check after taking four bar lengths, or none: the report must still
+  // describe the two-bar plan on screen.
+  QTest::newRow("part longer than bar") << "longer" << "PART LONGER THAN BAR";
+  QTest::newRow("bad cut width") << "cutwidth" << "The cut width must be a decimal value.";
+  QTest::newRow("bad first bar length")
+      << "firstbar" << "The bar length must be a decimal value.";
   QTest::newRow("library missing")
-      << "library" << "UNABLE TO LOAD THE OPTIMISER LIBRARY kestor_2\n\nlibrary not found" << 2;
-  QTest::newRow("no result file") << "nothing" << "UNABLE TO OPEN FILE" << 2;
-  QTest::newRow("damaged result file") << "damaged" << "FILE DAMAGED" << 2;
+      << "library" << "UNABLE TO LOAD THE OPTIMISER LIBRARY kestor_2\n\nlibrary not found";
+  QTest::newRow("chosen library missing")
+      << "otherlibrary" << "UNABLE TO LOAD THE OPTIMISER LIBRARY kestor_ls\n\nlibrary not found";
+  QTest::newRow("no plan found")
+      << "nothing" << "NO CUTTING PLAN COULD BE MADE FOR THESE LENGTHS";
+  QTest::newRow("result file not readable") << "directory" << "UNABLE TO OPEN FILE";
+  QTest::newRow("damaged result file") << "damaged" << "FILE DAMAGED";
 }
 
 // After a completed run, a run that stops or fails leaves the result window, the report
@@ -279,7 +310,7 @@ void tst_Cut::runThatCannotComplete_data() {
 void tst_Cut::runThatCannotComplete() {
   QFETCH(QString, failure);
   QFETCH(QString, message);
-  QFETCH(int, barCount);
+  const bool check = failure == "longer" || failure == "cutwidth" || failure == "firstbar";
 
   AddPart(*finput_, "2500", "2");
   SetBars(*finput_, {"6000", "3000", "", ""}, "0");
@@ -295,40 +326,106 @@ void tst_Cut::runThatCannotComplete() {
     const bool clEnabled = cl()->isEnabled();
     QCOMPARE(clEnabled, !edited);
     platform_->clearShown();
-    if (failure == "check") {
+    if (failure == "longer") {
       SetBars(*finput_, {"6000", "5000", "4000", "3000"}, "0");
       AddPart(*finput_, "7000", "1");
+    } else if (failure == "cutwidth") {
+      SetBars(*finput_, {"6000", "5000", "4000", "3000"}, "x");
+    } else if (failure == "firstbar") {
+      SetBars(*finput_, {"abc", "5000", "", ""}, "0");
     } else if (failure == "library") {
       platform_->calcFunction = nullptr;
+    } else if (failure == "otherlibrary") {
+      platform_->calcFunction = nullptr;
+      finput_->setOptimiserName("kestor_ls");
     } else if (failure == "nothing") {
       rec.writes = Recorder::Writes::Nothing;
+    } else if (failure == "directory") {
+      rec.resultIsDirectory = true;
     } else {
       rec.writes = Recorder::Writes::Damaged;
     }
-    if (failure == "check") QVERIFY(!cl()->isEnabled());
+    const bool clBefore = cl()->isEnabled();
 
     PressCut(*finput_);
 
     QCOMPARE(platform_->texts(), QStringList{message});
     QCOMPARE(shown(), before);
-    QCOMPARE(cl()->isEnabled(), failure == "check" ? false : clEnabled);
+    QCOMPARE(cl()->isEnabled(), clBefore);
     QCOMPARE(cutButton()->text(), QString("CUT"));
     QCOMPARE(cutButton()->font(), buttonFont);
-    QCOMPARE(finput_->state().BarCount, barCount);
-    if (failure == "check") break;  // the added part changed the state; once is enough
+    QCOMPARE(finput_->state().BarCount, 2);
+    if (failure == "directory") QVERIFY(QDir().rmdir("tmp.out"));
+    if (failure == "longer") break;  // the added part changed the state; once is enough
   }
+  if (check) QCOMPARE(rec.calls, 1);
 }
 
 void tst_Cut::libraryLoadedAtFirstCall() {
   SetBars(*finput_, {"", "", "", ""}, "0");
   PressCut(*finput_);
   QCOMPARE(platform_->texts(), QStringList{"Define bar lengths!"});
-  QCOMPARE(platform_->calcLoads, 0);
+  QVERIFY(platform_->requests.empty());
 
   SetBars(*finput_, {"6000", "", "", ""}, "0");
   PressCut(*finput_);
-  QCOMPARE(platform_->calcLoads, 1);
+  QCOMPARE(platform_->requests.size(), size_t{1});
   QCOMPARE(rec.calls, 1);
+}
+
+void tst_Cut::inputDuringTheCallIsDropped_data() {
+  QTest::addColumn<QString>("input");
+  QTest::newRow("click") << "click";
+  QTest::newRow("double-click") << "double";
+  QTest::newRow("space key") << "key";
+}
+
+// Input on CUT that arrives while the run is waited for (the program does not answer
+// then) is dropped when the run returns, not taken as a second CUT afterwards.
+void tst_Cut::inputDuringTheCallIsDropped() {
+  QFETCH(QString, input);
+  rec.inputDuringCall = [input](QPushButton* cut) {
+    const QPointF at = QRectF(cut->rect()).center();
+    const QPointF global = cut->mapToGlobal(at);
+    auto post = [&](QEvent::Type type) {
+      QCoreApplication::postEvent(cut, new QMouseEvent(type, at, global, Qt::LeftButton,
+                                                       Qt::LeftButton, Qt::NoModifier));
+    };
+    auto release = [&] {
+      QCoreApplication::postEvent(cut, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                       Qt::LeftButton, Qt::NoButton,
+                                                       Qt::NoModifier));
+    };
+    if (input == "key") {
+      QCoreApplication::postEvent(cut, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space,
+                                                     Qt::NoModifier, " "));
+      QCoreApplication::postEvent(cut, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space,
+                                                     Qt::NoModifier, " "));
+      return;
+    }
+    post(QEvent::MouseButtonPress);
+    release();
+    if (input == "double") {
+      post(QEvent::MouseButtonDblClick);
+      release();
+    }
+  };
+  AddPart(*finput_, "2500", "2");
+  SetBars(*finput_, {"6000", "", "", ""}, "0");
+  cutButton()->setFocus();
+
+  PressCut(*finput_);
+  QCOMPARE(rec.calls, 1);
+  QCOMPARE(cutButton()->text(), QString("CUT"));
+  // The event loop runs again: nothing that arrived during the call is left to start a run.
+  rec.inputDuringCall = nullptr;
+  QTest::qWait(50);
+  QCOMPARE(rec.calls, 1);
+  QCOMPARE(platform_->texts(), QStringList{});
+
+  // Input after the run is taken as usual.
+  PressCut(*finput_);
+  QCOMPARE(rec.calls, 2);
 }
 
 QTEST_MAIN(tst_Cut)

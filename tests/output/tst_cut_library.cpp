@@ -1,5 +1,5 @@
-// CUT end to end through the optimiser library: the result window must show what the
-// library wrote to the result file, line for line and field for field.
+// CUT end to end through the helper program and the optimiser library: the result window
+// must show what the library wrote to the result file, line for line and field for field.
 #include "Finput.h"
 #include "Output.h"
 #include "Printt.h"
@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 #include <memory>
@@ -16,7 +17,6 @@ using kestor::Finput;
 using kestor::Output;
 using kestor::testing::AddParts;
 using kestor::testing::FakePlatform;
-using kestor::testing::Optimiser;
 using kestor::testing::RunCut;
 using kestor::testing::ScratchDir;
 
@@ -63,27 +63,29 @@ class tst_CutLibrary : public QObject {
   void resultWindowShowsTheFile_data();
   void resultWindowShowsTheFile();
   void fourBarLengthsThenOne();
+  void noPlanForTheseLengths();
 
  private:
   void run(const QStringList& bars, const QString& cutWidth);
   void compareWithFile(int barCount);
 
-  Optimiser optimiser_{QStringLiteral(KESTOR_OPTIMISER_PATH)};
   std::unique_ptr<ScratchDir> dir_;
   std::unique_ptr<FakePlatform> platform_;
   std::unique_ptr<Finput> finput_;
 };
 
 void tst_CutLibrary::initTestCase() {
-  QVERIFY2(optimiser_.load(), qPrintable(optimiser_.errorString()));
-  QVERIFY(optimiser_.calc());
+  QVERIFY(QFileInfo(QStringLiteral(KESTOR_CALC_PATH)).isExecutable());
 }
 
 void tst_CutLibrary::init() {
   dir_ = std::make_unique<ScratchDir>();
   QVERIFY(dir_->isValid());
   platform_ = std::make_unique<FakePlatform>();
-  platform_->calcFunction = optimiser_.calc();
+  // The real helper program, which loads the built library beside it.
+  platform_->helperPath = QStringLiteral(KESTOR_CALC_PATH);
+  // Each run is waited for to its end, however loaded the machine.
+  platform_->firstWaitMs = 120000;
   finput_ = std::make_unique<Finput>(*platform_);
 }
 
@@ -167,6 +169,27 @@ void tst_CutLibrary::fourBarLengthsThenOne() {
   run({"", "", "5000", ""}, "3");
   compareWithFile(1);
   QCOMPARE(finput_->output()->label1Text(0), QString("of 5000.00"));
+}
+
+// Lengths for which the search finds no plan at all, so it writes no result file: the
+// message says so, and the result window keeps the plan of the run before.
+void tst_CutLibrary::noPlanForTheseLengths() {
+  AddParts(*finput_, {"2500", "2"});
+  if (QTest::currentTestFailed()) return;
+  run({"6000"}, "0");
+  const QStringList before = finput_->output()->listEntries();
+  QVERIFY(!before.isEmpty());
+
+  platform_->answer(kestor::Platform::Answer::Yes);
+  QVERIFY(finput_->confirmClearAll());
+  platform_->clearShown();
+  AddParts(*finput_, {"1e-30", "1"});
+  RunCut(*finput_, {"3e38"}, "-5000");
+  QCOMPARE(platform_->texts(),
+           QStringList{"NO CUTTING PLAN COULD BE MADE FOR THESE LENGTHS"});
+  QCOMPARE(finput_->output()->listEntries(), before);
+  QCOMPARE(finput_->state().BarCount, 1);
+  QVERIFY(!QFile::exists("tmp.out"));
 }
 
 QTEST_MAIN(tst_CutLibrary)

@@ -60,6 +60,11 @@ void tst_LayoutFit::init() {
   platform_ = std::make_unique<FakePlatform>();
   finput_ = std::make_unique<Finput>(*platform_);
   for (QWidget* w : windows()) w->show();
+  // The longest texts of the labels that a long CUT shows (they are empty otherwise).
+  finput_->findChild<QLabel*>(QStringLiteral("RunTime"))
+      ->setText(QStringLiteral("SEARCH STOPPED AFTER 999 min 59 s"));
+  finput_->findChild<QLabel*>(QStringLiteral("RunWaste"))
+      ->setText(QStringLiteral("BEST  WASTE  123456789.123"));
 }
 
 void tst_LayoutFit::cleanup() {

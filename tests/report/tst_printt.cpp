@@ -178,12 +178,12 @@ void tst_Printt::prepare(Scenario s) {
       field(finput_.get(), "WCut")->setText("4.5");
       break;
     case Scenario::StaleBarSlots:
-      // A CUT that stops at its cut-width check has taken two bar lengths; the result
-      // window still shows the four of the last completed run.
+      // A CUT that stops at its cut-width check after taking two bar lengths leaves the
+      // count of the last completed run: the report lists the four bar lines on screen.
       RunCut(*finput_, {"6000", "3000", "", ""}, "x");
       QCOMPARE(platform_->texts(), QStringList{"The cut width must be a decimal value."});
       platform_->clearShown();
-      QCOMPARE(finput_->state().BarCount, 2);
+      QCOMPARE(finput_->state().BarCount, 4);
       QCOMPARE(finput_->output()->totalBarsText(3), QStringLiteral(" 4"));
       break;
     default:
@@ -231,14 +231,14 @@ void tst_Printt::reportFile_data() {
   QTest::newRow("cut width edited after the run")
       << Scenario::CutWidthEdited
       << Lines(head + parts + QStringList{"", "  Cut Width: 4.5"} + cutting + results + tail);
-  QTest::newRow("bar count 2 with stale slots 2 and 3")
+  QTest::newRow("a CUT stopped at a check keeps the four bar lines on screen")
       << Scenario::StaleBarSlots
       << Lines(head + parts + QStringList{"", "  Cut Width: x"} + cutting +
                QStringList{"1 x 3000 =  3000 ; residue 0", "2 x 4000 =  4000 ; residue 0",
                            "3 x 5000 =  5000 ; residue 0", "4 x 6000 =  6000 ; residue 0",
                            "", "   TOTAL BARS: ", " 1 bars of 3000.00", " 2 bars of 4000.00",
-                           "", "   TOTAL BAR LENGTH:  50000", "   TOTAL WASTE:       12.5",
-                           ""} +
+                           " 3 bars of 5000.00", " 4 bars of 6000.00", "",
+                           "   TOTAL BAR LENGTH:  50000", "   TOTAL WASTE:       12.5", ""} +
                tail);
 }
 

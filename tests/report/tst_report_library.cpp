@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,7 +19,6 @@
 using kestor::Finput;
 using kestor::testing::AddParts;
 using kestor::testing::FakePlatform;
-using kestor::testing::Optimiser;
 using kestor::testing::RunCut;
 using kestor::testing::ScratchDir;
 
@@ -56,16 +56,16 @@ class tst_ReportLibrary : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    QVERIFY2(optimiser_.load(), qPrintable(optimiser_.errorString()));
-    QVERIFY(optimiser_.calc());
-  }
+  void initTestCase() { QVERIFY(QFileInfo(QStringLiteral(KESTOR_CALC_PATH)).isExecutable()); }
 
   void init() {
     dir_ = std::make_unique<ScratchDir>();
     QVERIFY(dir_->isValid());
     platform_ = std::make_unique<FakePlatform>();
-    platform_->calcFunction = optimiser_.calc();
+    // The real helper program, which loads the built library beside it.
+    platform_->helperPath = QStringLiteral(KESTOR_CALC_PATH);
+    // Each run is waited for to its end, however loaded the machine.
+    platform_->firstWaitMs = 120000;
     finput_ = std::make_unique<Finput>(*platform_);
   }
 
@@ -119,7 +119,6 @@ class tst_ReportLibrary : public QObject {
   }
 
  private:
-  Optimiser optimiser_{QStringLiteral(KESTOR_OPTIMISER_PATH)};
   std::unique_ptr<ScratchDir> dir_;
   std::unique_ptr<FakePlatform> platform_;
   std::unique_ptr<Finput> finput_;

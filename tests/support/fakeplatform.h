@@ -1,6 +1,7 @@
 // A stand-in for the desktop services in window tests: message boxes are answered from a
 // script and recorded, the viewer and the date are recorded or fixed, the printer writes a
-// PDF file, and _calc is whatever function the test installs.
+// PDF file, and an optimiser run either calls whatever _calc the test installs, in this
+// process and at once, or runs the real helper program from a directory the test sets up.
 #pragma once
 
 #include "platform.h"
@@ -13,6 +14,39 @@
 #include <vector>
 
 namespace kestor::testing {
+
+// A run that calls a _calc of the test's own in this process, when it is started; with no
+// function it fails as a library that cannot be loaded.
+class InProcessRun : public OptimiserRun {
+ public:
+  InProcessRun(CalcFunction calc, CalcRequest request, const QString& loadError) {
+    if (!calc) {
+      setEnd(End::LoadFailed, loadError);
+      return;
+    }
+    calc(request.resultFile.c_str(), request.barLen.data(), request.lastBar, request.cutWidth,
+         request.n, request.partLen.data(), request.partQty.data());
+    setEnd(End::Completed);
+  }
+  bool waitForEnd(int) override { return true; }
+  void stop() override {}
+};
+
+// A run of the helper program whose first wait lasts at least firstWaitMs, so that a
+// test of a run that ends within the window's first wait holds on a loaded machine too.
+class PatientRun : public ProcessRun {
+ public:
+  PatientRun(const QString& helperPath, const CalcRequest& request, int firstWaitMs)
+      : ProcessRun(helperPath, request), firstWaitMs_(firstWaitMs) {}
+  bool waitForEnd(int msecs) override {
+    const int ms = msecs > firstWaitMs_ ? msecs : firstWaitMs_;
+    firstWaitMs_ = 0;
+    return ProcessRun::waitForEnd(ms);
+  }
+
+ private:
+  int firstWaitMs_;
+};
 
 class FakePlatform : public Platform {
  public:
@@ -64,10 +98,12 @@ class FakePlatform : public Platform {
     return p;
   }
 
-  CalcFunction calc(QString* error) override {
-    ++calcLoads;
-    if (!calcFunction && error) *error = calcError;
-    return calcFunction;
+  std::unique_ptr<OptimiserRun> startOptimiser(const CalcRequest& request) override {
+    requests.push_back(request);
+    if (!helperPath.isEmpty() && firstWaitMs > 0)
+      return std::make_unique<PatientRun>(helperPath, request, firstWaitMs);
+    if (!helperPath.isEmpty()) return std::make_unique<ProcessRun>(helperPath, request);
+    return std::make_unique<InProcessRun>(calcFunction, request, calcError);
   }
 
   // Settings and records the tests use directly.
@@ -76,9 +112,13 @@ class FakePlatform : public Platform {
   bool viewerWorks = true;
   QDate date{2026, 12, 22};
   QString pdfPath;  // empty: no printer available
+  // The run: the helper program at helperPath when it is set, calcFunction otherwise.
+  QString helperPath;
+  int firstWaitMs = 0;  // with helperPath: the least time the window's first wait lasts
   CalcFunction calcFunction = nullptr;
   QString calcError = QStringLiteral("library not found");
-  int calcLoads = 0;
+  // Every run started, oldest first.
+  std::vector<CalcRequest> requests;
 
  private:
   std::deque<Answer> answers_;

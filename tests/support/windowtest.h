@@ -1,13 +1,11 @@
-// Scaffolding shared by the window tests: a scratch working directory, the optimiser
-// library built with the tests, and the steps that enter a part list and run CUT through
-// the main window's controls.
+// Scaffolding shared by the window tests: a scratch working directory and the steps that
+// enter a part list and run CUT through the main window's controls.
 #pragma once
 
 #include "Finput.h"
 #include "platform.h"
 
 #include <QDir>
-#include <QLibrary>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
@@ -45,27 +43,6 @@ class ScratchDir {
   QString previous_;
   QTemporaryDir dir_;
   bool entered_ = false;
-};
-
-// The real optimiser library at path (the test's build passes KESTOR_OPTIMISER_PATH) and
-// its _calc, for tests that run CUT end to end. Loaded once for the whole test run.
-class Optimiser {
- public:
-  explicit Optimiser(const QString& path) : library_(path) {}
-
-  // Loads the library and looks _calc up; false (see errorString()) when it cannot be
-  // loaded. calc() is nullptr when the entry point is missing.
-  bool load() {
-    if (!library_.load()) return false;
-    calc_ = reinterpret_cast<CalcFunction>(library_.resolve("_calc"));
-    return true;
-  }
-  QString errorString() const { return library_.errorString(); }
-  CalcFunction calc() const { return calc_; }
-
- private:
-  QLibrary library_;
-  CalcFunction calc_ = nullptr;
 };
 
 // Puts a length and a quantity into the main window's fields and runs ADD, which must

@@ -1,0 +1,100 @@
+#include "calcrequest.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kestor {
+namespace {
+
+constexpr std::string_view kTag = "KESTOR-CALC-1";
+
+template <typename T>
+void Put(std::string& out, const T& value) {
+  char bytes[sizeof(T)];
+  std::memcpy(bytes, &value, sizeof(T));
+  out.append(bytes, sizeof(T));
+}
+
+// Reads the request's fields in order; any read past the end marks the whole read failed.
+class Reader {
+ public:
+  explicit Reader(std::string_view bytes) : s_(bytes) {}
+
+  template <typename T>
+  T get() {
+    T value{};
+    if (!take(sizeof(T))) return value;
+    std::memcpy(&value, s_.data() + i_ - sizeof(T), sizeof(T));
+    return value;
+  }
+
+  std::string_view text(std::size_t length) {
+    if (!take(length)) return {};
+    return s_.substr(i_ - length, length);
+  }
+
+  bool ok() const { return ok_; }
+  bool atEnd() const { return i_ == s_.size(); }
+
+ private:
+  bool take(std::size_t n) {
+    if (!ok_ || s_.size() - i_ < n) {
+      ok_ = false;
+      return false;
+    }
+    i_ += n;
+    return true;
+  }
+
+  std::string_view s_;
+  std::size_t i_ = 0;
+  bool ok_ = true;
+};
+
+}  // namespace
+
+bool IsOptimiserName(std::string_view name) {
+  return std::find(kOptimiserNames.begin(), kOptimiserNames.end(), name) !=
+         kOptimiserNames.end();
+}
+
+std::string EncodeCalcRequest(const CalcRequest& r) {
+  std::string out(kTag);
+  Put(out, static_cast<uint16_t>(r.optimiser.size()));
+  out += r.optimiser;
+  Put(out, static_cast<uint16_t>(r.resultFile.size()));
+  out += r.resultFile;
+  for (float v : r.barLen) Put(out, v);
+  Put(out, r.lastBar);
+  Put(out, r.cutWidth);
+  Put(out, r.n);
+  for (float v : r.partLen) Put(out, v);
+  for (int16_t q : r.partQty) Put(out, q);
+  return out;
+}
+
+std::optional<CalcRequest> DecodeCalcRequest(std::string_view bytes) {
+  if (bytes.size() > kMaxRequestSize) return std::nullopt;
+  Reader in(bytes);
+  if (in.text(kTag.size()) != kTag) return std::nullopt;
+  CalcRequest r;
+  const std::string_view optimiser = in.text(in.get<uint16_t>());
+  if (!in.ok() || !IsOptimiserName(optimiser)) return std::nullopt;
+  r.optimiser = optimiser;
+  const std::string_view file = in.text(in.get<uint16_t>());
+  if (!in.ok() || file.empty() || file.size() > kMaxResultFileName ||
+      file.find('\0') != std::string_view::npos)
+    return std::nullopt;
+  r.resultFile = file;
+  for (float& v : r.barLen) v = in.get<float>();
+  r.lastBar = in.get<int16_t>();
+  r.cutWidth = in.get<float>();
+  r.n = in.get<int16_t>();
+  for (float& v : r.partLen) v = in.get<float>();
+  for (int16_t& q : r.partQty) q = in.get<int16_t>();
+  if (!in.ok() || !in.atEnd()) return std::nullopt;
+  if (r.lastBar < 0 || r.lastBar > 4 || r.n < 0 || r.n > 100) return std::nullopt;
+  return r;
+}
+
+}  // namespace kestor

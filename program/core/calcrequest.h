@@ -1,0 +1,53 @@
+// One optimiser run as the program hands it to the helper program kestor_calc: the
+// library to load, the result file name and the seven arguments of _calc, sent whole
+// over the helper's standard input; and the helper's exit codes.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kestor {
+
+// The optimiser libraries the helper loads, by name only: lib<name>.so in the helper's
+// own directory. The least-waste search and the least-stock search.
+inline constexpr std::array<std::string_view, 2> kOptimiserNames = {"kestor_2", "kestor_ls"};
+inline constexpr std::string_view kDefaultOptimiser = kOptimiserNames[0];
+
+// True when name is one of kOptimiserNames.
+bool IsOptimiserName(std::string_view name);
+
+struct CalcRequest {
+  std::string optimiser{kDefaultOptimiser};
+  std::string resultFile;
+  std::array<float, 5> barLen{};
+  int16_t lastBar = 0;
+  float cutWidth = 0;
+  int16_t n = 0;
+  std::array<float, 102> partLen{};
+  std::array<int16_t, 102> partQty{};
+};
+
+// Exit codes of kestor_calc. 0: _calc was called and returned.
+inline constexpr int kCalcExitBadRequest = 2;  // the request could not be read
+inline constexpr int kCalcExitNoLibrary = 3;   // the library or its _calc could not be loaded
+
+// The longest result file name a request carries, and the size of the longest request.
+inline constexpr std::size_t kMaxResultFileName = 4096;
+inline constexpr std::size_t kMaxRequestSize = 1024 + kMaxResultFileName;
+
+// The bytes of a request: a tag, the two names with their lengths, then the numbers in
+// the machine's own byte order (both ends run on the same machine and are built
+// together), floats bit for bit.
+std::string EncodeCalcRequest(const CalcRequest& request);
+
+// The request in bytes, which must be exactly one request as EncodeCalcRequest writes it;
+// nullopt when they are not, or when the optimiser name is not one of kOptimiserNames,
+// the result file name is empty, longer than kMaxResultFileName or holds a NUL, lastBar
+// is outside 0 to 4 or n outside 0 to 100.
+std::optional<CalcRequest> DecodeCalcRequest(std::string_view bytes);
+
+}  // namespace kestor
