@@ -128,10 +128,11 @@ void Finput::onCut() {
   }
 
   // A result file left by an earlier run must not pass for this run's result: if the
-  // optimiser finds no plan, it writes nothing and the file is missing.
+  // optimiser finds no plan, it writes nothing and the file is missing. One that cannot
+  // be removed is a file that cannot be opened for this run.
   const QString resultName = QString::fromLatin1(kResultFileName);
   if (QFileInfo::exists(resultName) && !QFile::remove(resultName)) {
-    platform_.message(this, QString::fromLatin1(kResultNotReplaced), Platform::Buttons::Ok);
+    platform_.message(this, QString::fromLatin1(kUnableToOpen), Platform::Buttons::Ok);
     return;
   }
 

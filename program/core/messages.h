@@ -42,9 +42,6 @@ inline constexpr char kNoPlan[] = "NO CUTTING PLAN COULD BE MADE FOR THESE LENGT
 // STOP before the search had written any plan.
 inline constexpr char kStoppedBeforePlan[] =
     "THE SEARCH WAS STOPPED BEFORE IT FOUND A CUTTING PLAN";
-// A result file of an earlier run that cannot be removed before the run: the same text
-// as any file that cannot be opened (the CUT code's name for kUnableToOpen).
-inline constexpr const char* kResultNotReplaced = kUnableToOpen;
 
 // Printing the report.
 inline constexpr char kNoPrinter[] = "NO PRINTER AVAILABLE";
