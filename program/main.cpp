@@ -6,6 +6,7 @@
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  QGuiApplication::setDesktopFileName(QStringLiteral(KESTOR_APP_ID));
   kestor::QtPlatform platform;
   kestor::Finput finput(platform);
   QObject::connect(&finput, &kestor::Finput::ended, &app, &QCoreApplication::quit,
