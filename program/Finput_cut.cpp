@@ -74,6 +74,7 @@ Output* Finput::output() {
   if (!output_) {
     output_ = new Output(state_);
     adoptWindow(output_);
+    connect(output_, &Output::windowCreated, this, &Finput::adoptWindow);
   }
   return output_;
 }
@@ -270,6 +271,7 @@ void Finput::finishRun() {
     fail(out->errorText());
     return;
   }
+  out->completeRun(check.cutWidth);
   printt()->show();
   printt()->setCutToLengthEnabled(true);
   out->show();

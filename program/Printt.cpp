@@ -64,6 +64,7 @@ Printt::Printt(Finput& main, QWidget* parent) : QWidget(parent), main_(main) {
   setWindowTitle(QStringLiteral("PRINT"));
   setFont(WindowFont());
   buildControls();
+  buildDiagramControls();
   move(Twips(this, kLeft), Twips(this, kTop));
   resize(Twips(this, kWidth - 2 * kFrameSide), Twips(this, kHeight - kCaption - kFrameSide));
   // Loading the window fills in the date once; the user may overwrite it.
@@ -76,7 +77,10 @@ QString Printt::MediumDate(const QDate& date) {
   return QLocale().toString(date, QStringLiteral("d MMM yyyy"));
 }
 
-void Printt::setCutToLengthEnabled(bool enabled) { cl_->setEnabled(enabled); }
+void Printt::setCutToLengthEnabled(bool enabled) {
+  cl_->setEnabled(enabled);
+  cd_->setEnabled(enabled);
+}
 
 void Printt::setReportEnabled(bool enabled) { printGo_->setEnabled(enabled); }
 
