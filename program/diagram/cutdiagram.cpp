@@ -53,12 +53,22 @@ bool Meets(const QRectF& clip, qreal top, qreal height) {
 }  // namespace
 
 QColor DiagramColour(int kind) {
-  // Hues a golden angle apart never repeat; the three levels of lightness keep
-  // neighbours apart in grey as well.
-  static constexpr qreal kLight[3] = {0.80, 0.68, 0.90};
+  // Hues a golden angle apart never repeat; the lightness is set so that the colour's
+  // grey meets one of three levels in turn, which keeps neighbours apart in grey print
+  // and every fill light enough for black type.
+  static constexpr int kGrey[3] = {222, 188, 158};
   const int k = std::max(kind, 0);
-  const qreal hue = std::fmod(k * 137.508, 360.0) / 360.0;
-  return QColor::fromHslF(static_cast<float>(hue), 0.60F, static_cast<float>(kLight[k % 3]));
+  const float hue = static_cast<float>(std::fmod(k * 137.508, 360.0) / 360.0);
+  const int target = kGrey[k % 3];
+  float lo = 0.3F, hi = 1.0F;
+  for (int step = 0; step < 20; ++step) {
+    const float mid = (lo + hi) / 2;
+    if (qGray(QColor::fromHslF(hue, 0.6F, mid).rgb()) < target)
+      lo = mid;
+    else
+      hi = mid;
+  }
+  return QColor::fromHslF(hue, 0.6F, hi);
 }
 
 CutDiagram::CutDiagram(const CutPlan& plan, const QFont& font, const QPaintDevice* device,
@@ -130,7 +140,7 @@ CutDiagram::CutDiagram(const CutPlan& plan, const QFont& font, const QPaintDevic
   const size_t firstTotal = lines_.size();
   lines_.push_back({QStringLiteral("Bars used:"), true});
   for (const CutPlan::BarUse& b : plan.bars)
-    lines_.push_back({QStringLiteral("    ") + Trimmed(b.count) + QStringLiteral(" of ") +
+    lines_.push_back({QStringLiteral("    ") + Trimmed(b.count) + QStringLiteral(" bars of ") +
                           Trimmed(b.length),
                       false});
   lines_.push_back({QStringLiteral("Total bar length: ") + Trimmed(plan.totalLengthText), true});
@@ -282,31 +292,42 @@ void CutDiagram::layoutRow(const CutPattern& p, Row& row) const {
   row.height = row.tickTop + tickHeight + kRowGap * lh_;
 }
 
-// Puts each label on the lowest line above the bar where it keeps clear of the labels on
-// that line, of the leaders that rise through it to higher lines, and where its own
-// leader crosses no label on a lower line.
+// Puts the labels on lines above the bar, the lowest line first. Each label hangs on a
+// vertical leader from its pieces' middle, so it must cover that point; it keeps clear of
+// the labels on its line and covers no point that a label on a higher line hangs from
+// (that leader would cross it). Going from left to right, a line takes every label that
+// still fits between the last one it took and the next label left over, as near its
+// middle as it can; the leftmost label left over always finds a place, so the lines end.
 void CutDiagram::placeAbove(std::vector<Above>& labels) const {
   const qreal g = kLabelGap * lh_;
-  for (size_t i = 0; i < labels.size(); ++i) {
-    Above& l = labels[i];
-    const qreal x = (l.from + l.to) / 2;
-    for (int tier = 0;; ++tier) {
-      bool clear = true;
-      for (size_t k = 0; k < i && clear; ++k) {
-        const Above& m = labels[k];
-        const qreal mx = (m.from + m.to) / 2;
-        if (m.tier == tier)
-          clear = l.rect.left() >= m.rect.right() + g || l.rect.right() + g <= m.rect.left();
-        else if (m.tier < tier)
-          clear = x < m.rect.left() - g || x > m.rect.right() + g;
-        else
-          clear = mx < l.rect.left() - g || mx > l.rect.right() + g;
+  std::vector<size_t> left(labels.size());
+  for (size_t i = 0; i < labels.size(); ++i) left[i] = i;
+  for (int tier = 0; !left.empty(); ++tier) {
+    std::vector<size_t> later;
+    qreal lastRight = -1e300;
+    for (size_t k = 0; k < left.size(); ++k) {
+      Above& l = labels[left[k]];
+      const qreal x = (l.from + l.to) / 2, w = l.rect.width();
+      const qreal prev = later.empty() ? -1e300 : (labels[later.back()].from + labels[later.back()].to) / 2;
+      const qreal next = k + 1 < left.size()
+                             ? (labels[left[k + 1]].from + labels[left[k + 1]].to) / 2
+                             : 1e300;
+      const qreal lo = std::max({x - w, prev, lastRight + g, barLeft_});
+      const qreal hi = std::min({x, next - w, width_ - w});
+      qreal at;
+      if (lo <= hi) {
+        at = std::clamp(x - w / 2, lo, hi);
+      } else if (later.empty() && k == 0) {
+        at = std::max(std::min(x - w / 2, width_ - w), barLeft_);
+      } else {
+        later.push_back(left[k]);
+        continue;
       }
-      if (clear) {
-        l.tier = tier;
-        break;
-      }
+      l.rect.moveLeft(at);
+      l.tier = tier;
+      lastRight = at + w;
     }
+    left = std::move(later);
   }
 }
 
