@@ -112,7 +112,9 @@ void Diagram::refresh() {
 void Diagram::relayout() {
   const int width = std::max(scroll_->viewport()->width(), 4 * kMargin);
   layout_ = std::make_unique<CutDiagram>(plan_, font(), canvas_, width - 2 * kMargin);
-  canvas_->resize(width, static_cast<int>(std::ceil(layout_->height())) + 2 * kMargin);
+  // At least as tall as the view, so that a short drawing stands on white.
+  canvas_->resize(width, std::max(scroll_->viewport()->height(),
+                                  static_cast<int>(std::ceil(layout_->height())) + 2 * kMargin));
   canvas_->update();
 }
 
@@ -123,7 +125,8 @@ void Diagram::showEvent(QShowEvent* event) {
 
 bool Diagram::eventFilter(QObject* watched, QEvent* event) {
   if (watched == scroll_->viewport() && event->type() == QEvent::Resize && layout_ &&
-      canvas_->width() != scroll_->viewport()->width())
+      (canvas_->width() != scroll_->viewport()->width() ||
+       canvas_->height() < scroll_->viewport()->height()))
     relayout();
   return QWidget::eventFilter(watched, event);
 }

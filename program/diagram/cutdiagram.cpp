@@ -140,7 +140,9 @@ CutDiagram::CutDiagram(const CutPlan& plan, const QFont& font, const QPaintDevic
   const size_t firstTotal = lines_.size();
   lines_.push_back({QStringLiteral("Bars used:"), true});
   for (const CutPlan::BarUse& b : plan.bars)
-    lines_.push_back({QStringLiteral("    ") + Trimmed(b.count) + QStringLiteral(" bars of ") +
+    lines_.push_back({QStringLiteral("    ") + Trimmed(b.count) +
+                          (Trimmed(b.count) == QLatin1String("1") ? QStringLiteral(" bar of ")
+                                                                  : QStringLiteral(" bars of ")) +
                           Trimmed(b.length),
                       false});
   lines_.push_back({QStringLiteral("Total bar length: ") + Trimmed(plan.totalLengthText), true});

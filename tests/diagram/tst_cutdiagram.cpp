@@ -402,7 +402,7 @@ void tst_CutDiagram::fourBarLengthsShareColoursAndLegend() {
   // The legend: each length with its colour and pieces; then the totals.
   for (const char* entry : {"2400 :  2 pcs", "1500 :  7 pcs", "980 :  8 pcs", "500 :  1 pcs"})
     QVERIFY2(!d.find(QString::fromLatin1(entry)).empty(), entry);
-  for (const char* total : {"3 bars of 2000.00", "1 bars of 6000.00", "Total bar length: 24000",
+  for (const char* total : {"3 bars of 2000.00", "1 bar of 6000.00", "Total bar length: 24000",
                             "Total waste: 512  (2.1 %)"}) {
     bool found = false;
     for (const auto& t : d.texts) found = found || t.text.trimmed() == QLatin1String(total);
