@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace kestor {
 namespace {
@@ -23,6 +24,7 @@ constexpr qreal kTickGap = 0.4;       // between tick boxes
 constexpr qreal kTickLineGap = 0.3;   // between lines of tick boxes
 constexpr qreal kTickTop = 0.35;      // between the bar and the tick boxes
 constexpr qreal kRowGap = 0.9;        // below a row
+constexpr qreal kPageHeader = 1.8;    // the line that heads every page after the first
 constexpr qreal kLabelPad = 0.25;     // space a label keeps from its box's edges
 constexpr qreal kLabelGap = 0.15;     // between two labels above the bar
 constexpr qreal kHatchStep = 0.35;    // between the hatch lines of a residue
@@ -153,15 +155,16 @@ CutDiagram::CutDiagram(const CutPlan& plan, const QFont& font, const QPaintDevic
   for (size_t i = firstTotal; i < lines_.size(); ++i)
     addBlock(Kind::Text, static_cast<int>(i), 1.3 * lh_);
 
-  // Pages: a block that does not fit what is left of a page starts the next one.
+  // Pages: a block that does not fit what is left of a page starts the next one, which
+  // begins with a line naming the sheet and the page.
   height_ = 0;
   for (const Block& b : blocks_) height_ += b.height;
   qreal used = 0;
   for (size_t i = 0; i < blocks_.size(); ++i) {
     const qreal h = blocks_[i].height;
     if (pages_.empty() || (pageHeight > 0 && used > 0 && used + h > pageHeight)) {
+      used = pages_.empty() ? 0 : kPageHeader * lh_;
       pages_.push_back({static_cast<int>(i), static_cast<int>(i)});
-      used = 0;
     }
     pages_.back().last = static_cast<int>(i) + 1;
     used += h;
@@ -276,9 +279,9 @@ void CutDiagram::layoutRow(const CutPattern& p, Row& row) const {
         row.tickNote = QStringLiteral("each box: %1 bars").arg(per);
         const qreal noteWidth = fm.horizontalAdvance(row.tickNote) + lh_;
         perLine = std::max(1, static_cast<int>((room - noteWidth + kTickGap * lh_) / step));
-        if ((p.count + per - 1) / per <= perLine * kTickLines) {
+        row.tickLeft = barLeft_ + noteWidth;
+        if ((int64_t{p.count} + per - 1) / per <= perLine * kTickLines) {
           found = true;
-          row.tickLeft = barLeft_ + noteWidth;
           break;
         }
       }
@@ -286,7 +289,7 @@ void CutDiagram::layoutRow(const CutPattern& p, Row& row) const {
     }
     row.perTick = per;
   }
-  row.ticks = (p.count + row.perTick - 1) / row.perTick;
+  row.ticks = static_cast<int>((int64_t{p.count} + row.perTick - 1) / row.perTick);
   row.ticksPerLine = perLine;
   const int tickLines = std::max(1, (row.ticks + perLine - 1) / perLine);
   row.tickTop = row.barRect.bottom() + kTickTop * lh_;
@@ -338,6 +341,13 @@ void CutDiagram::paintPage(QPainter& painter, int page, const QRectF& clip) cons
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
   qreal top = 0;
+  if (page > 0) {
+    top = kPageHeader * lh_;
+    painter.setFont(bold_);
+    painter.setPen(kInk);
+    painter.drawText(QRectF(0, 0, width_, lh_), Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("CUTTING DIAGRAM, page %1 of %2").arg(page + 1).arg(pageCount()));
+  }
   for (int i = pages_[static_cast<size_t>(page)].first; i < pages_[static_cast<size_t>(page)].last; ++i) {
     const Block& b = blocks_[static_cast<size_t>(i)];
     if (Meets(clip, top, b.height)) {

@@ -463,8 +463,10 @@ void tst_CutDiagram::rowsBreakAcrossPagesWhole() {
   QCOMPARE(rows, 100);
   // Rows in plan order: the tick boxes of row i count i bars (while one box per bar).
   for (int i = 0; i < 20; ++i) QCOMPARE(counts[size_t(i)], i + 1);
-  // The totals come last.
+  // The totals come last; every page after the first says which it is.
   QVERIFY(!drawn.back().find(QStringLiteral("Bars used:")).empty());
+  QCOMPARE(drawn[1].find(QStringLiteral("CUTTING DIAGRAM, page 2 of %1").arg(pages)).size(),
+           size_t(1));
 }
 
 void tst_CutDiagram::everyPieceReadableOnA4() {
