@@ -48,6 +48,12 @@ QFont Sized(const QFont& base, qreal points, bool bold) {
   return f;
 }
 
+// A legend entry's text: the length and the pieces the plan cuts of it.
+QString LegendText(const CutLength& l) {
+  return Text(l.text) + QStringLiteral(" :  ") + QString::number(l.quantity) +
+         (l.quantity == 1 ? QStringLiteral(" piece") : QStringLiteral(" pieces"));
+}
+
 bool Meets(const QRectF& clip, qreal top, qreal height) {
   return !clip.isValid() || (top < clip.bottom() && top + height > clip.top());
 }
@@ -104,9 +110,7 @@ CutDiagram::CutDiagram(const CutPlan& plan, const QFont& font, const QPaintDevic
   if (plan.ok() && !lengths_.empty()) {
     qreal widest = 0;
     for (const CutLength& l : lengths_)
-      widest = std::max(widest, fm.horizontalAdvance(Text(l.text) + QStringLiteral(" :  ") +
-                                                     QString::number(l.quantity) +
-                                                     QStringLiteral(" pcs")));
+      widest = std::max(widest, fm.horizontalAdvance(LegendText(l)));
     legendColumn_ = widest + 2.2 * lh_;
     const int columns = std::max(1, static_cast<int>(width_ / legendColumn_));
     for (size_t i = 0; i < lengths_.size(); ++i) {
@@ -121,7 +125,9 @@ CutDiagram::CutDiagram(const CutPlan& plan, const QFont& font, const QPaintDevic
   // One scale for every bar; the count and bar length stand left of the bars.
   double longest = 0;
   qreal column = 0;
-  for (const CutPattern& p : plan.ok() ? plan.patterns : std::vector<CutPattern>{}) {
+  // A plan that could not be read has no patterns to draw.
+  const std::vector<CutPattern> none;
+  for (const CutPattern& p : plan.ok() ? plan.patterns : none) {
     longest = std::max(longest, p.bar);
     column = std::max({column, fmBold.horizontalAdvance(QString::number(p.count) + QStringLiteral(" x")),
                        fm.horizontalAdvance(Text(p.barText))});
@@ -395,9 +401,7 @@ void CutDiagram::paintLegend(QPainter& painter, const LegendLine& line) const {
     painter.setPen(kInk);
     painter.setBrush(Qt::NoBrush);
     painter.drawText(QRectF(x + 1.6 * swatch + 0.4 * lh_, 0, legendColumn_, h),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     Text(l.text) + QStringLiteral(" :  ") + QString::number(l.quantity) +
-                         QStringLiteral(" pcs"));
+                     Qt::AlignLeft | Qt::AlignVCenter, LegendText(l));
     x += legendColumn_;
   }
 }

@@ -322,7 +322,7 @@ void tst_CutDiagram::twoHundredPiecesOnATwelveMetreBar() {
   QVERIFY(d.find(QStringLiteral("50")).empty());
   QVERIFY(!d.find(QStringLiteral("residue 1400")).empty());
   // The legend counts the pieces of the whole plan.
-  QVERIFY(!d.find(QStringLiteral("50 :  800 pcs")).empty());
+  QVERIFY(!d.find(QStringLiteral("50 :  800 pieces")).empty());
 }
 
 void tst_CutDiagram::singlePieceFillsItsBar() {
@@ -400,7 +400,7 @@ void tst_CutDiagram::fourBarLengthsShareColoursAndLegend() {
   QVERIFY(std::unique(distinct.begin(), distinct.end()) == distinct.end());
 
   // The legend: each length with its colour and pieces; then the totals.
-  for (const char* entry : {"2400 :  2 pcs", "1500 :  7 pcs", "980 :  8 pcs", "500 :  1 pcs"})
+  for (const char* entry : {"2400 :  2 pieces", "1500 :  7 pieces", "980 :  8 pieces", "500 :  1 piece"})
     QVERIFY2(!d.find(QString::fromLatin1(entry)).empty(), entry);
   for (const char* total : {"3 bars of 2000.00", "1 bar of 6000.00", "Total bar length: 24000",
                             "Total waste: 512  (2.1 %)"}) {
@@ -491,7 +491,7 @@ void tst_CutDiagram::everyPieceReadableOnA4() {
     std::vector<QString> labels;
     for (const auto& t : d.texts)
       if (band.contains(t.rect.center()) && t.rect.left() >= bars[row].left() &&
-          !t.text.contains(QStringLiteral(" pcs")) && !t.text.startsWith(QStringLiteral("CUTTING")))
+          !t.text.contains(QStringLiteral(" piece")) && !t.text.startsWith(QStringLiteral("CUTTING")))
         labels.push_back(t.text);
     int labelled = 0;
     for (const QString& l : labels) {

@@ -312,8 +312,8 @@ void tst_Diagram::pdfHoldsReportAndDiagram() {
   // Page 2: the diagram with counts, bar lengths, piece lengths and totals.
   const QString sheet = PageText(pdf, 2);
   for (const char* text : {"CUTTING DIAGRAM", "Cut width: 3", "6000", "3000",
-                           "2400", "1500", "980", "8 x 75", "residue 51", "2400 : 3 pcs",
-                           "75 : 24 pcs", "12.5 : 9 pcs", "3 bars of 6000.00", "2 bars of 3000.00",
+                           "2400", "1500", "980", "8 x 75", "residue 51", "2400 : 3 pieces",
+                           "75 : 24 pieces", "12.5 : 9 pieces", "3 bars of 6000.00", "2 bars of 3000.00",
                            "Total bar length: 24000", "Total waste: 106.5 (0.4 %)"})
     QVERIFY2(sheet.contains(QString::fromLatin1(text)), qPrintable(QString::fromLatin1(text) + " in " + sheet));
   // The counts, which the text extraction may run together with their "x".
