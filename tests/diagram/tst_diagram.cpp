@@ -120,6 +120,7 @@ class tst_Diagram : public QObject {
   void diagramBoxFollowsCutToLength();
   void pdfHoldsReportAndDiagram();
   void pdfWithoutDiagram();
+  void pdfCancelWritesNothing();
   void pdfRefusedNames_data();
   void pdfRefusedNames();
   void pdfOnAFullDiskLeavesNoFile();
@@ -190,6 +191,8 @@ void tst_Diagram::writePdf(const QString& name, bool diagram) {
   QVERIFY(chooser->isVisible());
   QCOMPARE(finput_->state().FileMode, QStringLiteral("PDFOUT"));
   QCOMPARE(chooser->findChild<QComboBox*>("Pattern")->currentText(), QStringLiteral("*.pdf"));
+  // The pattern's own list stays as it is.
+  QCOMPARE(chooser->findChild<QComboBox*>("Pattern")->count(), 4);
   QCOMPARE(fname()->text(), QStringLiteral("*.pdf"));
   QVERIFY(!fname()->isReadOnly());
   QVERIFY(!chooser->findChild<QLineEdit*>("Qty")->isVisible());
@@ -378,6 +381,17 @@ void tst_Diagram::pdfWithoutDiagram() {
   QVERIFY(text.contains("   TOTAL WASTE:       106.5\r\n"));
   QVERIFY(!text.contains("CUTTING DIAGRAM"));
   QVERIFY(!text.startsWith("%PDF"));
+}
+
+void tst_Diagram::pdfCancelWritesNothing() {
+  cut(kPlan, "3");
+  printt()->findChild<QRadioButton*>(QStringLiteral("PrintTo2"))->setChecked(true);
+  click(printt(), "PrintGo");
+  fname()->setText(QStringLiteral("plan.pdf"));
+  click(finput_->chooser(), "Cancel");
+  QVERIFY(!finput_->chooser()->isVisible());
+  QCOMPARE(platform_->texts(), QStringList{});
+  QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{QStringLiteral("tmp.out")});
 }
 
 void tst_Diagram::pdfRefusedNames_data() {
