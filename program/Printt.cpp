@@ -1,6 +1,7 @@
 #include "Printt.h"
 
 #include "Finput.h"
+#include "areabuttons.h"
 #include "platform.h"
 #include "twips.h"
 #include "winfont.h"
@@ -24,24 +25,6 @@ namespace {
 // a caption bar of 345 twips.
 constexpr int kLeft = 1440, kTop = 945, kWidth = 7065, kHeight = 5145;
 constexpr int kFrameSide = 60, kCaption = 345;
-
-// Check boxes and option buttons take a click anywhere in their given area, not only on
-// the box and the caption's text: a short caption leaves most of the area empty.
-class AreaCheckBox : public QCheckBox {
- public:
-  using QCheckBox::QCheckBox;
-
- protected:
-  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-};
-
-class AreaRadioButton : public QRadioButton {
- public:
-  using QRadioButton::QRadioButton;
-
- protected:
-  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-};
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, const QFont& font) {
   auto* label = new QLabel(caption, parent);

@@ -2,6 +2,7 @@
 // frame of the output choice: the option "PDF" and the check box "Cutting diagram".
 #include "Printt.h"
 
+#include "areabuttons.h"
 #include "twips.h"
 #include "winfont.h"
 
@@ -15,7 +16,7 @@ namespace kestor {
 void Printt::buildDiagramControls() {
   // "PDF" on the line of "Printer", right of the frame; the three options exclude each
   // other although "PDF" stands outside the frame.
-  printToPdf_ = new QRadioButton(QStringLiteral("PDF"), this);
+  printToPdf_ = new AreaRadioButton(QStringLiteral("PDF"), this);
   printToPdf_->setObjectName(QStringLiteral("PrintTo2"));
   printToPdf_->setFont(SansFont(9.75, true));
   PlaceTwips(printToPdf_, 1815, 2880, 1095, 255);
@@ -26,7 +27,7 @@ void Printt::buildDiagramControls() {
 
   // Like "Cut-to-Length" it draws the plan of the last completed run, so it is enabled
   // and disabled with it and starts unchecked.
-  cd_ = new QCheckBox(QStringLiteral("Cutting diagram"), this);
+  cd_ = new AreaCheckBox(QStringLiteral("Cutting diagram"), this);
   cd_->setObjectName(QStringLiteral("CD"));
   cd_->setFont(SansFont(9.75, true, true));
   cd_->setChecked(false);

@@ -8,19 +8,19 @@
 #include "Diagram.h"
 #include "Finput.h"
 #include "Output.h"
+#include "cutdiagram.h"
 #include "filecheck.h"
 #include "messages.h"
 #include "platform.h"
 #include "report.h"
-#include "cutdiagram.h"
 #include "reportprinter.h"
 
 #include <QByteArray>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QDir>
 #include <QPainter>
 #include <QPrinter>
 #include <QRadioButton>
