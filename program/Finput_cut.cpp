@@ -147,6 +147,7 @@ void Finput::onCut() {
   std::copy(std::begin(state_.PartLen), std::end(state_.PartLen), request.partLen.begin());
   std::copy(std::begin(state_.PartQty), std::end(state_.PartQty), request.partQty.begin());
   runBarCount_ = check.BarCount;
+  runCutWidth_ = check.cutWidth;
   runParts_ = request.n;
 
   cutFontBefore_ = cut_->font();
@@ -271,7 +272,7 @@ void Finput::finishRun() {
     fail(out->errorText());
     return;
   }
-  out->completeRun(check.cutWidth);
+  out->completeRun(runCutWidth_);
   printt()->show();
   printt()->setCutToLengthEnabled(true);
   out->show();
