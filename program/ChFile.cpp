@@ -33,6 +33,14 @@ const QString kReadInput = QStringLiteral("READINP");
 const QString kAddInput = QStringLiteral("ADDINP");
 const QString kWriteInput = QStringLiteral("WRITEINP");
 const QString kPrintOut = QStringLiteral("PROUT");
+const QString kPdfOut = QStringLiteral("PDFOUT");
+
+// The pattern a mode opens with; a report names its file after that pattern too.
+QString PatternFor(const QString& mode) {
+  if (mode == kPrintOut) return QStringLiteral("*.out");
+  if (mode == kPdfOut) return QStringLiteral("*.pdf");
+  return QStringLiteral("*.*");
+}
 
 // Item data of the directory list: the entry's full path and its depth in the tree.
 constexpr int kPathRole = Qt::UserRole;
@@ -197,10 +205,10 @@ void ChFile::open(const QString& mode) {
   // Setting the pattern reads the file list anew even when its text stays the same.
   {
     const QSignalBlocker block(pattern_);
-    pattern_->setEditText(mode == kPrintOut ? QStringLiteral("*.out") : QStringLiteral("*.*"));
+    pattern_->setEditText(PatternFor(mode));
   }
   onPatternChanged();
-  fname_->setText(mode == kPrintOut ? QStringLiteral("*.out") : QString());
+  fname_->setText(mode == kPrintOut || mode == kPdfOut ? PatternFor(mode) : QString());
 
   // A chooser that is already shown comes to the front; a hidden one does so by showing.
   const bool wasShown = isVisible();
@@ -223,6 +231,8 @@ void ChFile::onOk() {
     if (saveInputFile) saveInputFile(filePath_);
   } else if (mode == kPrintOut) {
     if (writeReportFile) writeReportFile(filePath_);
+  } else if (mode == kPdfOut) {
+    if (writeReportPdf) writeReportPdf(filePath_);
   }
   // Hidden also when the operation reported a failure: it has shown its own message.
   hide();

@@ -29,7 +29,8 @@ class ChFile : public QWidget {
  public:
   ChFile(ModuleState& state, Platform& platform, QWidget* parent = nullptr);
 
-  // Sets the chooser up for "READINP", "ADDINP", "WRITEINP" or "PROUT" and shows it:
+  // Sets the chooser up for "READINP", "ADDINP", "WRITEINP", "PROUT" or "PDFOUT" (the
+  // report as a PDF file, offered "*.pdf") and shows it:
   // FileMode, the multiplier shown for reading, the pattern and name for the mode, and
   // the name field locked when only an existing file may be picked.
   void open(const QString& mode);
@@ -44,6 +45,7 @@ class ChFile : public QWidget {
   std::function<void(const QString& path, int16_t multiplier)> loadInputFile;
   std::function<void(const QString& path)> saveInputFile;
   std::function<void(const QString& path)> writeReportFile;
+  std::function<void(const QString& path)> writeReportPdf;
 
  protected:
   // Closing by the window frame does what CANCEL does: the chooser is hidden and keeps

@@ -169,6 +169,7 @@ class Finput : public QWidget {
   std::unique_ptr<OptimiserRun> run_;
   int16_t runBarCount_ = 0;
   int16_t runParts_ = 0;
+  float runCutWidth_ = 0;  // handed to the result window with the plan
   QFont cutFontBefore_;
   QString cutTextBefore_;
   QElapsedTimer runClock_;

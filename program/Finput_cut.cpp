@@ -74,6 +74,7 @@ Output* Finput::output() {
   if (!output_) {
     output_ = new Output(state_);
     adoptWindow(output_);
+    connect(output_, &Output::windowCreated, this, &Finput::adoptWindow);
   }
   return output_;
 }
@@ -146,6 +147,7 @@ void Finput::onCut() {
   std::copy(std::begin(state_.PartLen), std::end(state_.PartLen), request.partLen.begin());
   std::copy(std::begin(state_.PartQty), std::end(state_.PartQty), request.partQty.begin());
   runBarCount_ = check.BarCount;
+  runCutWidth_ = check.cutWidth;
   runParts_ = request.n;
 
   cutFontBefore_ = cut_->font();
@@ -270,6 +272,7 @@ void Finput::finishRun() {
     fail(out->errorText());
     return;
   }
+  out->completeRun(runCutWidth_);
   printt()->show();
   printt()->setCutToLengthEnabled(true);
   out->show();

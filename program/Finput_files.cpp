@@ -47,6 +47,7 @@ ChFile* Finput::chooser() {
     };
     chooser_->saveInputFile = [this](const QString& path) { SaveInputFile(path); };
     chooser_->writeReportFile = [this](const QString& path) { printt_->WriteReportFile(path); };
+    chooser_->writeReportPdf = [this](const QString& path) { printt_->WriteReportPdf(path); };
     adoptWindow(chooser_);
   }
   return chooser_;

@@ -1,5 +1,6 @@
 #include "Output.h"
 
+#include "Diagram.h"
 #include "messages.h"
 #include "modulestate.h"
 #include "numtext.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -60,7 +62,9 @@ Output::Output(const ModuleState& state, QWidget* parent) : QWidget(parent), sta
   setObjectName(QStringLiteral("Output"));
   setWindowTitle(QStringLiteral("OUTPUT"));
   setFont(WindowFont());
-  setGeometry(TwipsRect(this, 930, 1230, 7065, 5475));
+  // The given height is 5475; the window is grown below its controls for the button
+  // "DIAGRAM", so that none of them moves.
+  setGeometry(TwipsRect(this, 930, 1230, 7065, 6015));
 
   const QFont countFont = SansFont(9.75, true);
   labelFont_ = SansFont(9.75);
@@ -101,6 +105,32 @@ Output::Output(const ModuleState& state, QWidget* parent) : QWidget(parent), sta
   QWidget::setTabOrder(wastage_, totalBars_[1]);
   QWidget::setTabOrder(totalBars_[1], totalBars_[2]);
   QWidget::setTabOrder(totalBars_[2], totalBars_[3]);
+
+  showDiagram_ = new QPushButton(QStringLiteral("DIAGRAM"), this);
+  showDiagram_->setObjectName(QStringLiteral("ShowDiagram"));
+  PlaceTwips(showDiagram_, 5520, 5520, 1215, 375);
+  QWidget::setTabOrder(totalBars_[3], showDiagram_);
+  connect(showDiagram_, &QPushButton::clicked, this, &Output::showDiagram);
+}
+
+void Output::completeRun(float cutWidth) {
+  cutWidth_ = cutWidth;
+  if (diagram_ && diagram_->isVisible()) diagram_->refresh();
+}
+
+Diagram* Output::diagram() const { return diagram_.data(); }
+
+void Output::showDiagram() {
+  if (!diagram_) {
+    diagram_ = new Diagram(*this, this);
+    emit windowCreated(diagram_);
+  }
+  // Showing draws the plan the window holds now.
+  const bool wasShown = diagram_->isVisible();
+  diagram_->show();
+  if (wasShown) diagram_->refresh();
+  diagram_->raise();
+  diagram_->activateWindow();
 }
 
 bool Output::LoadResult() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -12,9 +13,11 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 
 namespace kestor {
 
+class Diagram;
 struct ModuleState;
 
 class Output : public QWidget {
@@ -38,6 +41,21 @@ class Output : public QWidget {
   QString totalLengthText() const;
   QString wastageText() const;
 
+  // The calculation run calls this after every LoadResult that succeeded: the window keeps
+  // the cut width the run used with its plan, and an open diagram window draws the plan
+  // anew.
+  void completeRun(float cutWidth);
+  float cutWidth() const { return cutWidth_; }
+
+  // The button "DIAGRAM" below the given controls (the window is grown for it) shows the
+  // diagram window, created on first use as a window of this one.
+  void showDiagram();
+  Diagram* diagram() const;
+
+ signals:
+  // A window of this one was created; the main window closes such windows at END.
+  void windowCreated(QWidget* window);
+
  private:
   const ModuleState& state_;
   QListWidget* list_ = nullptr;
@@ -47,6 +65,9 @@ class Output : public QWidget {
   QLineEdit* wastage_ = nullptr;
   QFont labelFont_;  // the bar labels' font in the layout's size
   QString error_;
+  float cutWidth_ = 0;
+  QPushButton* showDiagram_ = nullptr;
+  QPointer<Diagram> diagram_;
 };
 
 }  // namespace kestor

@@ -1,6 +1,7 @@
 #include "Printt.h"
 
 #include "Finput.h"
+#include "areabuttons.h"
 #include "platform.h"
 #include "twips.h"
 #include "winfont.h"
@@ -25,24 +26,6 @@ namespace {
 constexpr int kLeft = 1440, kTop = 945, kWidth = 7065, kHeight = 5145;
 constexpr int kFrameSide = 60, kCaption = 345;
 
-// Check boxes and option buttons take a click anywhere in their given area, not only on
-// the box and the caption's text: a short caption leaves most of the area empty.
-class AreaCheckBox : public QCheckBox {
- public:
-  using QCheckBox::QCheckBox;
-
- protected:
-  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-};
-
-class AreaRadioButton : public QRadioButton {
- public:
-  using QRadioButton::QRadioButton;
-
- protected:
-  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-};
-
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, const QFont& font) {
   auto* label = new QLabel(caption, parent);
   label->setObjectName(QString::fromLatin1(name));
@@ -64,6 +47,7 @@ Printt::Printt(Finput& main, QWidget* parent) : QWidget(parent), main_(main) {
   setWindowTitle(QStringLiteral("PRINT"));
   setFont(WindowFont());
   buildControls();
+  buildDiagramControls();
   move(Twips(this, kLeft), Twips(this, kTop));
   resize(Twips(this, kWidth - 2 * kFrameSide), Twips(this, kHeight - kCaption - kFrameSide));
   // Loading the window fills in the date once; the user may overwrite it.
@@ -76,7 +60,10 @@ QString Printt::MediumDate(const QDate& date) {
   return QLocale().toString(date, QStringLiteral("d MMM yyyy"));
 }
 
-void Printt::setCutToLengthEnabled(bool enabled) { cl_->setEnabled(enabled); }
+void Printt::setCutToLengthEnabled(bool enabled) {
+  cl_->setEnabled(enabled);
+  cd_->setEnabled(enabled);
+}
 
 void Printt::setReportEnabled(bool enabled) { printGo_->setEnabled(enabled); }
 

@@ -4,7 +4,9 @@
 // closing it by its frame only hides it, since the report reads its controls later.
 //
 // Object names are the control names; the option pair is "PrintTo0" ("Printer") and
-// "PrintTo1" ("File"), inside "Frame1".
+// "PrintTo1" ("File"), inside "Frame1". Beside the frame stand a third option "PrintTo2"
+// ("PDF": the report as printed, into a PDF file) and the check box "CD" ("Cutting
+// diagram": the printed or PDF report ends with the cutting diagram on pages of its own).
 //
 // DateText starts with today's date in a medium form: day, abbreviated month name of the
 // default locale (the system's unless the program sets another), four-digit year
@@ -15,6 +17,7 @@
 #include <QString>
 #include <QWidget>
 
+class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -33,7 +36,8 @@ class Printt : public QWidget {
   explicit Printt(Finput& main, QWidget* parent = nullptr);
   ~Printt() override;
 
-  // Switches the enabled state of "Cut-to-Length" only; its checked state stays.
+  // Switches the enabled state of "Cut-to-Length" (and of "Cutting diagram", which shows
+  // the same plan) only; their checked states stay.
   void setCutToLengthEnabled(bool enabled);
 
   // Switches the enabled state of the report command (off while CUT's run goes on).
@@ -43,12 +47,17 @@ class Printt : public QWidget {
   void onPrintGo();
   // Writes the whole report to a text file (the file chooser calls it).
   void WriteReportFile(const QString& path);
+  // Writes the report as the printer gets it (with the diagram when "Cutting diagram" is
+  // checked) to a PDF file (the file chooser calls it in the mode "PDFOUT").
+  void WriteReportPdf(const QString& path);
 
   // The medium date form used for DateText.
   static QString MediumDate(const QDate& date);
 
  private:
   void buildControls();
+  // The PDF option and the diagram check box (Printt_diagram.cpp).
+  void buildDiagramControls();
 
   Finput& main_;
 
@@ -65,6 +74,9 @@ class Printt : public QWidget {
   QPushButton* printGo_ = nullptr;
   QCheckBox* pl_ = nullptr;
   QCheckBox* cl_ = nullptr;
+  QRadioButton* printToPdf_ = nullptr;
+  QButtonGroup* printToGroup_ = nullptr;
+  QCheckBox* cd_ = nullptr;
 };
 
 }  // namespace kestor

@@ -5,8 +5,10 @@
 #include "Printt.h"
 
 #include "ChFile.h"
+#include "Diagram.h"
 #include "Finput.h"
 #include "Output.h"
+#include "cutdiagram.h"
 #include "filecheck.h"
 #include "messages.h"
 #include "platform.h"
@@ -15,14 +17,19 @@
 
 #include <QByteArray>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPrinter>
 #include <QRadioButton>
+#include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kestor {
@@ -77,16 +84,43 @@ ReportInput Snapshot(Finput& main, const WindowTexts& w) {
   return in;
 }
 
+// The cutting diagram of the result window when "Cutting diagram" is checked. Its checked
+// state decides, as for "Cut-to-Length": a disabled but checked box still draws the plan
+// of the last completed run.
+std::optional<CutPlan> DiagramPlan(Finput& main, const QCheckBox* cd) {
+  if (!cd->isChecked()) return std::nullopt;
+  return PlanOfResultWindow(*main.output());
+}
+
+// The report's lines on the printer, then, with a plan, the diagram on pages of its own.
+bool PrintReportOn(QPrinter& printer, const ReportInput& in, const std::optional<CutPlan>& plan) {
+  std::function<bool(QPainter&)> diagram;
+  if (plan)
+    diagram = [&](QPainter& painter) {
+      return PaintDiagramPages(painter, *plan, DiagramPrintFont(),
+                               [&printer] { return printer.newPage(); });
+    };
+  return PrintLines(printer, ReportLines(in, ReportLabels::Printer), diagram);
+}
+
 // Prints the report and ends the printer document. A missing printer or one that fails
 // is reported; the program goes on either way.
-void PrintReport(Platform& platform, QWidget* parent, const ReportInput& in) {
+void PrintReport(Platform& platform, QWidget* parent, const ReportInput& in,
+                 const std::optional<CutPlan>& plan) {
   const std::unique_ptr<QPrinter> printer = platform.printer();
   if (!printer || !printer->isValid()) {
     platform.message(parent, QString::fromLatin1(kNoPrinter), Platform::Buttons::Ok);
     return;
   }
-  if (!PrintLines(*printer, ReportLines(in, ReportLabels::Printer)))
+  if (!PrintReportOn(*printer, in, plan))
     platform.message(parent, QString::fromLatin1(kPrintFailed), Platform::Buttons::Ok);
+}
+
+// A name that still holds a pattern's wildcards (the chooser offers "*.out" and "*.pdf")
+// names no file and is not created as one.
+bool HoldsWildcard(const QString& path) {
+  const QString name = QFileInfo(path).fileName();
+  return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
 }
 
 }  // namespace
@@ -94,7 +128,15 @@ void PrintReport(Platform& platform, QWidget* parent, const ReportInput& in) {
 void Printt::onPrintGo() {
   if (printTo_[0]->isChecked()) {
     PrintReport(main_.platform(), this,
-                Snapshot(main_, {dateText_, capText1_, capText2_, botText1_, botText2_, pl_, cl_}));
+                Snapshot(main_, {dateText_, capText1_, capText2_, botText1_, botText2_, pl_, cl_}),
+                DiagramPlan(main_, cd_));
+    return;
+  }
+  if (printToPdf_->isChecked()) {
+    // As for a report file: written when the chooser's OK is pressed, from the windows as
+    // they stand then.
+    main_.state().FileMode = QStringLiteral("PDFOUT");
+    if (ChFile* chooser = main_.chooser()) chooser->open(QStringLiteral("PDFOUT"));
     return;
   }
   // The file branch: the report is written when the chooser's OK is pressed, from the
@@ -113,10 +155,8 @@ void Printt::WriteReportFile(const QString& path) {
   // A name that still holds a pattern's wildcards (the chooser offers "*.out") names no
   // file and is not created as one.
   // Only a regular file (or a new one) is written, as for the input list files.
-  const QString name = QFileInfo(path).fileName();
   QFile file(path);
-  bool ok = !name.contains(QLatin1Char('*')) && !name.contains(QLatin1Char('?')) &&
-            MayWritePlainFile(QFile::encodeName(path).toStdString()) &&
+  bool ok = !HoldsWildcard(path) && MayWritePlainFile(QFile::encodeName(path).toStdString()) &&
             file.open(QIODevice::WriteOnly | QIODevice::Truncate);
   if (ok) {
     const auto size = static_cast<qint64>(text.size());
@@ -124,6 +164,51 @@ void Printt::WriteReportFile(const QString& path) {
     ok = file.flush() && ok;
     file.close();
     ok = ok && file.error() == QFileDevice::NoError;
+  }
+  if (!ok)
+    main_.platform().message(this, QString::fromLatin1(kUnableToOpen), Platform::Buttons::Ok);
+}
+
+void Printt::WriteReportPdf(const QString& path) {
+  const ReportInput in =
+      Snapshot(main_, {dateText_, capText1_, capText2_, botText1_, botText2_, pl_, cl_});
+  const std::optional<CutPlan> plan = DiagramPlan(main_, cd_);
+
+  // Only a regular file (or a new one) is written, never a directory, pipe or device. The
+  // PDF is made in a scratch file first and checked to be whole; the named file then
+  // gets it in one piece or not at all, so a full disk leaves no cut-off file behind
+  // (and an existing file as it was).
+  bool ok = !HoldsWildcard(path) && !QFileInfo(path).fileName().isEmpty() &&
+            MayWritePlainFile(QFile::encodeName(path).toStdString());
+  QByteArray pdf;
+  if (ok) {
+    QTemporaryFile scratch(QDir::tempPath() + QStringLiteral("/kestor-XXXXXX.pdf"));
+    ok = scratch.open();
+    if (ok) {
+      scratch.close();
+      QPrinter printer(QPrinter::HighResolution);
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(scratch.fileName());
+      ok = PrintReportOn(printer, in, plan);
+    }
+    if (ok) {
+      QFile made(scratch.fileName());
+      ok = made.open(QIODevice::ReadOnly);
+      if (ok) pdf = made.readAll();
+      ok = ok && made.error() == QFileDevice::NoError && pdf.startsWith("%PDF-") &&
+           pdf.trimmed().endsWith("%%EOF");
+    }
+  }
+  if (ok) {
+    QSaveFile file(path);
+    ok = file.open(QIODevice::WriteOnly);
+    if (ok) {
+      ok = file.write(pdf) == pdf.size();
+      if (ok)
+        ok = file.commit();
+      else
+        file.cancelWriting();
+    }
   }
   if (!ok)
     main_.platform().message(this, QString::fromLatin1(kUnableToOpen), Platform::Buttons::Ok);

@@ -71,7 +71,8 @@ QFont ReportPrinterFont() {
   return font;
 }
 
-bool PrintLines(QPrinter& printer, const std::vector<PrintLine>& lines) {
+bool PrintLines(QPrinter& printer, const std::vector<PrintLine>& lines,
+                const std::function<bool(QPainter&)>& more) {
   printer.setDocName(QStringLiteral("KESTOR"));
   printer.setFullPage(false);
   printer.setPageMargins(QMarginsF(20, 15, 15, 15), QPageLayout::Millimeter);
@@ -110,6 +111,7 @@ bool PrintLines(QPrinter& printer, const std::vector<PrintLine>& lines) {
       painter.drawText(QPointF(p.x, top + fm.ascent()), p.text);
     top += step;
   }
+  if (ok && more) ok = printer.newPage() && more(painter);
   if (!painter.end()) ok = false;
   return ok && printer.printerState() != QPrinter::Error;
 }

@@ -7,8 +7,10 @@
 
 #include <QFont>
 
+#include <functional>
 #include <vector>
 
+class QPainter;
 class QPrinter;
 
 namespace kestor {
@@ -18,6 +20,9 @@ QFont ReportPrinterFont();
 
 // Prints lines as one document. False when the printer could not start the document, a
 // new page, or finishing and sending it; what reached the printer before stays there.
-bool PrintLines(QPrinter& printer, const std::vector<PrintLine>& lines);
+// With more, a new page follows the lines and more paints on it (and on further pages of
+// its own) before the document is ended; it returns false when it failed.
+bool PrintLines(QPrinter& printer, const std::vector<PrintLine>& lines,
+                const std::function<bool(QPainter&)>& more = {});
 
 }  // namespace kestor

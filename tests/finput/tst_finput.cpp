@@ -226,6 +226,8 @@ void tst_Finput::controls_data() {
       {true, "PrintGo", "PRINT  CALCULATION  REPORT", 8.25, true, false},
       {true, "PL", "Part list", 9.75, true, true},
       {true, "CL", "Cut-to-Length", 9.75, true, true},
+      {true, "PrintTo2", "PDF", 9.75, true, false},
+      {true, "CD", "Cutting diagram", 9.75, true, true},
   };
   for (const Row& r : rows)
     QTest::newRow(r.name) << r.p << QString::fromLatin1(r.name) << QString::fromLatin1(r.caption)
@@ -243,7 +245,7 @@ void tst_Finput::controls() {
   auto* w = window->findChild<QWidget*>(name);
   QVERIFY(w);
   QCOMPARE(w->property("text").toString(), caption);
-  QVERIFY(w->isEnabled() || name == QLatin1String("CL"));
+  QVERIFY(w->isEnabled() || name == QLatin1String("CL") || name == QLatin1String("CD"));
   if (points > 0) {
     QCOMPARE(w->font().pointSizeF(), points);
     QCOMPARE(w->font().bold(), bold);
@@ -263,8 +265,8 @@ void tst_Finput::tabOrder_data() {
                                         "WCut",  "Cut",   "End",   "Readme"};
   QTest::newRow("PRINT") << true
                          << QStringList{"DateText", "CapText1", "CapText2", "BotText1",
-                                        "BotText2", "PrintTo0", "PrintTo1", "PrintGo",
-                                        "PL",       "CL"};
+                                        "BotText2", "PrintTo0", "PrintTo1", "PrintTo2",
+                                        "PrintGo",  "PL",       "CL",       "CD"};
 }
 
 void tst_Finput::tabOrder() {

@@ -216,7 +216,8 @@ void tst_Output::layout() {
   // Every control lies inside the window and none covers another.
   const QList<QWidget*> controls =
       output_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-  QCOMPARE(controls.size(), 14);
+  // The given fourteen and the button "DIAGRAM" below them.
+  QCOMPARE(controls.size(), 15);
   for (QWidget* a : controls) {
     QVERIFY2(output_->rect().contains(a->geometry()), qPrintable(a->objectName()));
     for (QWidget* b : controls)

@@ -1,0 +1,104 @@
+// The diagram end to end through the optimiser library: whatever plan the library writes,
+// the diagram of the result window cuts exactly the parts that were asked for, uses the
+// bars the window counts, and fits every bar's pieces and cuts into its length.
+#include "Diagram.h"
+#include "Finput.h"
+#include "Output.h"
+#include "fakeplatform.h"
+#include "windowtest.h"
+
+#include <QFileInfo>
+#include <QPushButton>
+#include <QtTest>
+
+#include <map>
+#include <memory>
+
+using kestor::CutPlan;
+using kestor::Finput;
+using kestor::testing::AddParts;
+using kestor::testing::FakePlatform;
+using kestor::testing::RunCut;
+using kestor::testing::ScratchDir;
+
+class tst_DiagramLibrary : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QVERIFY(QFileInfo(QStringLiteral(KESTOR_CALC_PATH)).isExecutable()); }
+
+  void init() {
+    dir_ = std::make_unique<ScratchDir>();
+    QVERIFY(dir_->isValid());
+    platform_ = std::make_unique<FakePlatform>();
+    platform_->helperPath = QStringLiteral(KESTOR_CALC_PATH);
+    platform_->firstWaitMs = 120000;
+    finput_ = std::make_unique<Finput>(*platform_);
+  }
+
+  void cleanup() {
+    finput_.reset();
+    platform_.reset();
+    dir_.reset();
+  }
+
+  void diagramCutsWhatWasAsked_data() {
+    QTest::addColumn<QStringList>("parts");  // length, quantity, ...
+    QTest::addColumn<QStringList>("bars");
+    QTest::addColumn<QString>("cutWidth");
+    QTest::newRow("two bars") << QStringList{"200", "3", "150", "6", "149", "1", "147", "1"}
+                              << QStringList{"600", "300"} << "3";
+    QTest::newRow("many short pieces, wrapped lines")
+        << QStringList{"25", "60", "12.5", "40", "310", "4"} << QStringList{"600"} << "0";
+    QTest::newRow("four bars") << QStringList{"2900", "3", "1900", "5", "700", "7", "45.5", "30"}
+                               << QStringList{"6000", "5000", "4000", "3000"} << "3";
+  }
+
+  void diagramCutsWhatWasAsked() {
+    QFETCH(QStringList, parts);
+    QFETCH(QStringList, bars);
+    QFETCH(QString, cutWidth);
+    AddParts(*finput_, parts);
+    if (QTest::currentTestFailed()) return;
+    RunCut(*finput_, bars, cutWidth);
+    QCOMPARE(platform_->texts(), QStringList{});
+
+    kestor::Output* output = finput_->output();
+    QTest::mouseClick(output->findChild<QPushButton*>(QStringLiteral("ShowDiagram")),
+                      Qt::LeftButton);
+    QVERIFY(output->diagram() && output->diagram()->isVisible());
+    const CutPlan& plan = output->diagram()->plan();
+    QVERIFY2(plan.ok(), plan.error.c_str());
+
+    // Every piece asked for, no more and no fewer.
+    std::map<double, qint64> asked, cut;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+      asked[parts[i].toDouble()] += parts[i + 1].toLongLong();
+    for (const auto& l : plan.lengths) cut[l.length] = l.quantity;
+    QCOMPARE(cut, asked);
+
+    // The bars the window counts, and every bar's pieces and cuts within its length.
+    std::map<double, qint64> used;
+    const double width = cutWidth.toDouble();
+    for (const auto& p : plan.patterns) {
+      used[p.bar] += p.count;
+      double sum = 0;
+      for (const auto& piece : p.pieces) sum += piece.length + width;
+      // A last piece may take its cut beyond the bar's end; the file shows 0 then.
+      QVERIFY2(sum - width <= p.bar + 1e-3, p.barText.c_str());
+      if (p.residue > 0) QVERIFY(std::abs(p.bar - sum - p.residue) < 1e-3 * p.bar);
+    }
+    for (const auto& b : plan.bars) {
+      const double length = QString::fromStdString(b.length).toDouble();
+      QCOMPARE(used[length], QString::fromStdString(b.count).trimmed().toLongLong());
+    }
+  }
+
+ private:
+  std::unique_ptr<ScratchDir> dir_;
+  std::unique_ptr<FakePlatform> platform_;
+  std::unique_ptr<Finput> finput_;
+};
+
+QTEST_MAIN(tst_DiagramLibrary)
+#include "tst_diagram_library.moc"
