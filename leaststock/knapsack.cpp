@@ -27,6 +27,7 @@ struct Search {
   long nodes_left;
   bool stopped = false;
 
+  std::vector<float> after;  // what is left after each count of the parts on the path
   std::vector<int> current;
   std::vector<int> best;
   double best_value;
@@ -74,18 +75,20 @@ struct Search {
     const int i = part[pos];
     // What is left after each further piece of part i, as the fit test works it out.
     const double piece = static_cast<double>(job.len[i]) + static_cast<double>(job.cut);
-    std::vector<float> after{left};
+    const size_t base = after.size();
+    after.push_back(left);
     float r = left;
-    while (static_cast<long>(after.size()) - 1 < most[pos] &&
+    while (static_cast<long>(after.size() - base) - 1 < most[pos] &&
            static_cast<double>(job.len[i]) < static_cast<double>(r) + FIT_TOLERANCE) {
       r = static_cast<float>(static_cast<double>(r) - piece);
       after.push_back(r);
     }
-    for (int c = static_cast<int>(after.size()) - 1; c >= 0; --c) {
+    for (int c = static_cast<int>(after.size() - base) - 1; c >= 0; --c) {
       current[i] = c;
-      visit(pos + 1, after[c], value + c * val[pos]);
+      visit(pos + 1, after[base + static_cast<size_t>(c)], value + c * val[pos]);
       if (stopped) break;
     }
+    after.resize(base);
     current[i] = 0;
   }
 };

@@ -16,6 +16,7 @@
 #include <OsiClpSolverInterface.hpp>
 
 #include <algorithm>
+
 #include <cmath>
 #include <map>
 #include <numeric>
@@ -79,17 +80,6 @@ class StopAtBound : public CbcEventHandler {
 };
 
 double tolerance_of(double stock) { return 1e-9 * std::max(1.0, std::fabs(stock)); }
-
-// Most bars of a pattern any plan needs: enough to cover the quantity of one of its parts.
-double most_times(const Job& job, const std::vector<int>& count) {
-  double most = 0.0;
-  for (size_t i = 0; i < count.size(); ++i) {
-    if (count[i] > 0) {
-      most = std::max(most, std::ceil(static_cast<double>(job.qty[i]) / count[i]));
-    }
-  }
-  return most;
-}
 
 // Adds patterns for the demand left in `left` (quantities not yet cut), one pattern at a
 // time, each the fullest bar (most length of pieces per bar length) over the bar
@@ -201,190 +191,351 @@ double entries_stock(const Job& job, const std::vector<Entry>& entries) {
 
 }  // namespace
 
-Solution solve_least_stock(const Job& job, const Limits& limits) {
-  Solution result;
-  const int n = static_cast<int>(job.len.size());
-  const int bars = static_cast<int>(job.bar.size());
-  // Rows: the parts with a quantity to cut.
-  std::vector<int> row_of(n, -1);
-  std::vector<int> part_of_row;
-  for (int i = 0; i < n; ++i) {
-    if (job.qty[i] > 0) {
-      row_of[i] = static_cast<int>(part_of_row.size());
-      part_of_row.push_back(i);
+namespace {
+
+// The restricted master LP and its columns, with the column generation over them.
+class Master {
+ public:
+  Master(const Job& job, const Limits& limits) : job_(job), limits_(limits), columns_(job) {
+    const int n = static_cast<int>(job.len.size());
+    row_of_.assign(n, -1);
+    for (int i = 0; i < n; ++i) {
+      if (job.qty[i] > 0) {
+        row_of_[i] = static_cast<int>(part_of_row_.size());
+        part_of_row_.push_back(i);
+      }
+    }
+    lp_.setLogLevel(0);
+    lp_.messageHandler()->setLogLevel(0);
+    lp_.setMaximumIterations(limits.lp_iterations);
+    lp_.resize(rows(), 0);
+    set_demand(job.qty);
+    // Start: as many pieces of one part as fit, on each bar length.
+    for (int i : part_of_row_) {
+      for (int b = 0; b < static_cast<int>(job.bar.size()); ++b) {
+        std::vector<int> count(n, 0);
+        float left = job.bar[b];
+        const double piece = static_cast<double>(job.len[i]) + static_cast<double>(job.cut);
+        while (count[i] < job.qty[i] &&
+               static_cast<double>(job.len[i]) < static_cast<double>(left) + 0.001) {
+          left = static_cast<float>(static_cast<double>(left) - piece);
+          ++count[i];
+        }
+        if (count[i] > 0) add(b, count);
+      }
     }
   }
-  const int m = static_cast<int>(part_of_row.size());
-  if (m == 0) return result;
 
-  ClpSimplex lp;
-  lp.setLogLevel(0);
-  lp.messageHandler()->setLogLevel(0);
-  lp.setMaximumIterations(limits.lp_iterations);
-  lp.resize(m, 0);
-  for (int r = 0; r < m; ++r) {
-    lp.setRowLower(r, static_cast<double>(job.qty[part_of_row[r]]));
-    lp.setRowUpper(r, COIN_DBL_MAX);
+  int rows() const { return static_cast<int>(part_of_row_.size()); }
+  const std::vector<int>& row_of() const { return row_of_; }
+  const std::vector<int>& part_of_row() const { return part_of_row_; }
+  ColumnSet& columns() { return columns_; }
+
+  void set_demand(const std::vector<long>& demand) {
+    demand_ = demand;
+    for (int r = 0; r < rows(); ++r) {
+      lp_.setRowLower(r, static_cast<double>(demand[part_of_row_[r]]));
+      lp_.setRowUpper(r, COIN_DBL_MAX);
+    }
   }
-  ColumnSet columns(job);
-  auto add_column = [&](int bar, const std::vector<int>& count) {
+
+  // Adds a column (pattern) when new; returns whether it was.
+  bool add(int bar, const std::vector<int>& count) {
     bool added = false;
-    columns.add(bar, count, added);
+    columns_.add(bar, count, added);
     if (!added) return false;
     std::vector<int> rows;
     std::vector<double> elements;
-    for (int i = 0; i < n; ++i) {
-      if (count[i] > 0 && row_of[i] >= 0) {
-        rows.push_back(row_of[i]);
+    for (size_t i = 0; i < count.size(); ++i) {
+      if (count[i] > 0 && row_of_[i] >= 0) {
+        rows.push_back(row_of_[i]);
         elements.push_back(count[i]);
       }
     }
-    lp.addColumn(static_cast<int>(rows.size()), rows.data(), elements.data(), 0.0,
-                 COIN_DBL_MAX, static_cast<double>(job.bar[bar]));
+    lp_.addColumn(static_cast<int>(rows.size()), rows.data(), elements.data(), 0.0,
+                  COIN_DBL_MAX, static_cast<double>(job_.bar[bar]));
     return true;
-  };
+  }
 
-  // Start: as many pieces of one part as fit, on each bar length.
-  for (int i : part_of_row) {
-    for (int b = 0; b < bars; ++b) {
-      std::vector<int> count(n, 0);
-      float left = job.bar[b];
-      const double piece = static_cast<double>(job.len[i]) + static_cast<double>(job.cut);
-      while (count[i] < job.qty[i] &&
-             static_cast<double>(job.len[i]) < static_cast<double>(left) + 0.001) {
-        left = static_cast<float>(static_cast<double>(left) - piece);
-        ++count[i];
+  // Column generation for the demand set last: returns a lower bound on the LP optimum
+  // over all valid patterns, and sets optimal when the optimum was proven. Stops early
+  // once the bound, rounded up to stock, meets the LP value rounded up.
+  double generate(bool& optimal, bool stop_at_rounded_bound = true) {
+    const int n = static_cast<int>(job_.len.size());
+    const int bars = static_cast<int>(job_.bar.size());
+    std::vector<double> dual(n, 0.0);
+    double bound = 0.0;
+    optimal = false;
+    for (;;) {
+      lp_.primal();
+      const double z = lp_.objectiveValue();
+      const double* row_dual = lp_.dualRowSolution();
+      for (int r = 0; r < rows(); ++r) dual[part_of_row_[r]] = std::max(0.0, row_dual[r]);
+      double theta = 1.0;
+      bool exact = true;
+      int added = 0;
+      for (int b = 0; b < bars; ++b) {
+        const double length = static_cast<double>(job_.bar[b]);
+        const BestPattern p = best_pattern(job_, b, dual, demand_, length * (1.0 + 1e-9),
+                                           limits_.knapsack_nodes);
+        exact = exact && p.exact;
+        theta = std::max(theta, p.upper / length);
+        if (p.value > length * (1.0 + 1e-9) && add(b, p.count)) ++added;
       }
-      if (count[i] > 0) add_column(b, count);
+      // Farley's bound: the duals divided by theta are feasible for the full LP.
+      bound = std::max(bound, z / theta);
+      if (added == 0) {
+        optimal = exact;
+        if (exact) bound = std::max(bound, z);
+        break;
+      }
+      if (stop_at_rounded_bound &&
+          round_up_to_stock(job_.bar, bound) >= round_up_to_stock(job_.bar, z)) {
+        break;
+      }
+      if (static_cast<int>(columns_.columns().size()) >= limits_.max_columns) break;
     }
+    lp_.primal();
+    return bound;
   }
 
-  std::vector<double> dual(n, 0.0);
-  double bound = 0.0;
-  bool optimal = false;
-  for (;;) {
-    lp.primal();
-    const double z = lp.objectiveValue();
-    const double* row_dual = lp.dualRowSolution();
-    for (int r = 0; r < m; ++r) dual[part_of_row[r]] = std::max(0.0, row_dual[r]);
-    double theta = 1.0;
-    bool exact = true;
-    int added = 0;
-    for (int b = 0; b < bars; ++b) {
-      const double length = static_cast<double>(job.bar[b]);
-      const BestPattern p = best_pattern(job, b, dual, job.qty, length * (1.0 + 1e-9),
-                                         limits.knapsack_nodes);
-      exact = exact && p.exact;
-      theta = std::max(theta, p.upper / length);
-      if (p.value > length * (1.0 + 1e-9) && add_column(b, p.count)) ++added;
+  const double* solution() const { return lp_.primalColumnSolution(); }
+
+ private:
+  const Job& job_;
+  const Limits& limits_;
+  ColumnSet columns_;
+  ClpSimplex lp_;
+  std::vector<int> row_of_;
+  std::vector<int> part_of_row_;
+  std::vector<long> demand_;
+};
+
+// Diving on the LP: takes every pattern the LP cuts at least once as often as it does
+// (rounded down), or, when it cuts none whole, one bar of a pattern it cuts in part: of
+// the few it cuts most, the first after which the LP of what is left, with new
+// patterns, still allows a plan at the rounded bound (`goal`, with `base` the stock
+// already taken outside `left`). Then the same for the demand left, until nothing is.
+std::vector<Entry> dive(const Job& job, Master& master, std::vector<long> left, double base,
+                        double goal) {
+  constexpr int CANDIDATES = 4;
+  const int n = static_cast<int>(job.len.size());
+  std::vector<Entry> plan;
+  double taken = base;
+  for (int step = 0;; ++step) {
+    if (step > 0) {
+      master.set_demand(left);
+      bool optimal = false;
+      master.generate(optimal, false);
     }
-    // Farley's bound: the duals divided by theta are feasible for the full LP.
-    bound = std::max(bound, z / theta);
-    if (added == 0) {
-      optimal = exact;
-      if (exact) bound = std::max(bound, z);
-      break;
+    const std::vector<Column>& cols = master.columns().columns();
+    const double* x = master.solution();
+    bool whole = false;
+    std::vector<std::pair<double, size_t>> partial;
+    for (size_t k = 0; k < cols.size(); ++k) {
+      const long t = static_cast<long>(std::floor(x[k] + 1e-7));
+      if (t <= 0) {
+        if (x[k] > 1e-9) partial.emplace_back(-x[k], k);
+        continue;
+      }
+      whole = true;
+      plan.push_back(Entry{cols[k].bar, cols[k].count, t});
+      taken += static_cast<double>(job.bar[cols[k].bar]) * static_cast<double>(t);
+      for (int i = 0; i < n; ++i) left[i] -= t * cols[k].count[i];
     }
-    if (round_up_to_stock(job.bar, bound) >= round_up_to_stock(job.bar, z)) break;
-    if (static_cast<int>(columns.columns().size()) >= limits.max_columns) break;
+    if (!whole) {
+      if (partial.empty()) break;  // nothing left to cut
+      std::stable_sort(partial.begin(), partial.end());
+      const size_t tries = std::min<size_t>(CANDIDATES, partial.size());
+      size_t chosen = partial.front().second;
+      for (size_t c = 0; c < tries && tries > 1; ++c) {
+        const Column column = master.columns().columns()[partial[c].second];
+        std::vector<long> after = left;
+        for (int i = 0; i < n; ++i) after[i] = std::max(0L, after[i] - column.count[i]);
+        master.set_demand(after);
+        bool optimal = false;
+        const double rest = master.generate(optimal, true);
+        const double with = taken + static_cast<double>(job.bar[column.bar]) + rest;
+        if (round_up_to_stock(job.bar, with) <= goal + tolerance_of(goal)) {
+          chosen = partial[c].second;
+          break;
+        }
+      }
+      const Column column = master.columns().columns()[chosen];
+      plan.push_back(Entry{column.bar, column.count, 1});
+      taken += static_cast<double>(job.bar[column.bar]);
+      for (int i = 0; i < n; ++i) left[i] -= column.count[i];
+    }
+    bool any = false;
+    for (long& q : left) {
+      q = std::max(0L, q);
+      any = any || q > 0;
+    }
+    if (!any) break;
   }
-  lp.primal();
+  return plan;
+}
+
+}  // namespace
+
+namespace {
+
+// Pieces of each part that a plan cuts.
+std::vector<long> pieces_cut(const Job& job, const std::vector<Entry>& plan) {
+  std::vector<long> cut(job.len.size(), 0);
+  for (const Entry& e : plan) {
+    for (size_t i = 0; i < cut.size(); ++i) cut[i] += e.times * e.count[i];
+  }
+  return cut;
+}
+
+// The demand that `plan` leaves uncut.
+std::vector<long> demand_left(const std::vector<long>& demand, const std::vector<long>& cut) {
+  std::vector<long> left(demand.size());
+  for (size_t i = 0; i < demand.size(); ++i) left[i] = std::max(0L, demand[i] - cut[i]);
+  return left;
+}
+
+bool anything(const std::vector<long>& demand) {
+  for (long q : demand) {
+    if (q > 0) return true;
+  }
+  return false;
+}
+
+// Branch and bound over every generated pattern for `demand`, starting from `plan`
+// (which covers it), stopping once a plan reaches `target`. Replaces `plan` when it
+// finds one with less stock.
+void branch_and_bound(const Job& job, Master& master, const std::vector<long>& demand,
+                      std::vector<Entry>& plan, double target, const Limits& limits) {
+  const int n = static_cast<int>(job.len.size());
+  const int m = master.rows();
+  const std::vector<int>& row_of = master.row_of();
+  const std::vector<int>& part_of_row = master.part_of_row();
+  for (const Entry& e : plan) master.add(e.bar, e.count);
+  ColumnSet& columns = master.columns();
+  const std::vector<Column>& cols = columns.columns();
+  const int ncols = static_cast<int>(cols.size());
+  const double plan_stock_now = entries_stock(job, plan);
+
+  CoinPackedMatrix matrix(true, 0, 0);
+  matrix.setDimensions(m, 0);
+  std::vector<double> lower(ncols, 0.0), upper(ncols), objective(ncols);
+  for (int k = 0; k < ncols; ++k) {
+    std::vector<int> rows;
+    std::vector<double> elements;
+    double most = 0.0;
+    for (int i = 0; i < n; ++i) {
+      if (cols[k].count[i] > 0 && row_of[i] >= 0) {
+        rows.push_back(row_of[i]);
+        elements.push_back(cols[k].count[i]);
+        most = std::max(most, std::ceil(static_cast<double>(demand[i]) / cols[k].count[i]));
+      }
+    }
+    matrix.appendCol(static_cast<int>(rows.size()), rows.data(), elements.data());
+    upper[k] = most;
+    objective[k] = static_cast<double>(job.bar[cols[k].bar]);
+  }
+  std::vector<double> row_lower(m), row_upper(m, COIN_DBL_MAX);
+  for (int r = 0; r < m; ++r) row_lower[r] = static_cast<double>(demand[part_of_row[r]]);
+  OsiClpSolverInterface solver;
+  solver.messageHandler()->setLogLevel(0);
+  solver.loadProblem(matrix, lower.data(), upper.data(), objective.data(), row_lower.data(),
+                     row_upper.data());
+  for (int k = 0; k < ncols; ++k) solver.setInteger(k);
+  solver.getModelPtr()->setMaximumIterations(limits.lp_iterations);
+
+  std::vector<double> start(ncols, 0.0);
+  for (const Entry& e : plan) {
+    bool added = false;
+    start[columns.add(e.bar, e.count, added)] += static_cast<double>(e.times);
+  }
+  CbcModel model(solver);
+  model.setLogLevel(0);
+  model.messageHandler()->setLogLevel(0);
+  model.setNumberThreads(0);
+  model.setMaximumNodes(limits.cbc_nodes);
+  model.setBestSolution(start.data(), ncols, plan_stock_now, false);
+  model.setAllowableGap(1e-9 * plan_stock_now);
+  // Whole-number bar lengths: any better plan is better by their greatest common divisor
+  // at least.
+  bool whole = true;
+  long divisor = 0;
+  for (float b : job.bar) {
+    whole = whole && std::floor(b) == b && b < 1e9f;
+    if (whole) divisor = std::gcd(divisor, static_cast<long>(b));
+  }
+  if (whole && divisor > 0) model.setCutoffIncrement(static_cast<double>(divisor) * 0.999);
+  StopAtBound stop(target + tolerance_of(target));
+  model.passInEventHandler(&stop);
+  model.branchAndBound();
+  const double* solution = model.bestSolution();
+  if (solution == nullptr) return;
+  std::vector<Entry> found;
+  for (int k = 0; k < ncols; ++k) {
+    const long t = static_cast<long>(std::floor(solution[k] + 0.5));
+    if (t > 0) found.push_back(Entry{cols[k].bar, cols[k].count, t});
+  }
+  // A solution that leaves a piece uncut (it cannot, but rounding is checked) is not used.
+  if (anything(demand_left(demand, pieces_cut(job, found)))) return;
+  if (entries_stock(job, found) < plan_stock_now - tolerance_of(plan_stock_now)) {
+    plan = std::move(found);
+  }
+}
+
+void append(std::vector<Entry>& to, const std::vector<Entry>& from) {
+  to.insert(to.end(), from.begin(), from.end());
+}
+
+}  // namespace
+
+Solution solve_least_stock(const Job& job, const Limits& limits) {
+  Solution result;
+  Master master(job, limits);
+  if (master.rows() == 0) return result;
+
+  bool optimal = false;
+  const double bound = master.generate(optimal);
   result.lp_bound = bound;
   result.rounded_bound = round_up_to_stock(job.bar, bound);
   result.lp_optimal = optimal;
 
-  // Rounding down, with a repair of what it leaves uncut.
-  const std::vector<Column>& cols = columns.columns();
-  const double* x = lp.primalColumnSolution();
-  std::vector<Entry> rounded;
-  std::vector<long> left = job.qty;
-  for (size_t k = 0; k < cols.size(); ++k) {
-    const long t = static_cast<long>(std::floor(x[k] + 1e-7));
-    if (t <= 0) continue;
-    rounded.push_back(Entry{cols[k].bar, cols[k].count, t});
-    for (int i = 0; i < n; ++i) left[i] -= t * cols[k].count[i];
-  }
-  for (long& q : left) q = std::max(0L, q);
-  repair(job, left, rounded, limits);
-  for (const Entry& e : rounded) add_column(e.bar, e.count);
-  std::vector<Entry> best = rounded;
-  double best_stock = entries_stock(job, best);
-
-  // Branch and bound over every generated pattern, starting from that plan.
-  if (best_stock > result.rounded_bound + tolerance_of(best_stock) && limits.cbc_nodes > 0) {
-    const int ncols = static_cast<int>(cols.size());
-    CoinPackedMatrix matrix(true, 0, 0);
-    matrix.setDimensions(m, 0);
-    std::vector<double> lower(ncols, 0.0), upper(ncols), objective(ncols);
-    for (int k = 0; k < ncols; ++k) {
-      std::vector<int> rows;
-      std::vector<double> elements;
-      for (int i = 0; i < n; ++i) {
-        if (cols[k].count[i] > 0 && row_of[i] >= 0) {
-          rows.push_back(row_of[i]);
-          elements.push_back(cols[k].count[i]);
-        }
-      }
-      matrix.appendCol(static_cast<int>(rows.size()), rows.data(), elements.data());
-      upper[k] = most_times(job, cols[k].count);
-      objective[k] = static_cast<double>(job.bar[cols[k].bar]);
-    }
-    std::vector<double> row_lower(m), row_upper(m, COIN_DBL_MAX);
-    for (int r = 0; r < m; ++r) row_lower[r] = static_cast<double>(job.qty[part_of_row[r]]);
-    OsiClpSolverInterface solver;
-    solver.messageHandler()->setLogLevel(0);
-    solver.loadProblem(matrix, lower.data(), upper.data(), objective.data(), row_lower.data(),
-                       row_upper.data());
-    for (int k = 0; k < ncols; ++k) solver.setInteger(k);
-    solver.getModelPtr()->setMaximumIterations(limits.lp_iterations);
-
-    std::vector<double> start(ncols, 0.0);
-    for (const Entry& e : best) {
-      bool added = false;
-      start[columns.add(e.bar, e.count, added)] += static_cast<double>(e.times);
-    }
-    CbcModel model(solver);
-    model.setLogLevel(0);
-    model.messageHandler()->setLogLevel(0);
-    model.setNumberThreads(0);
-    model.setMaximumNodes(limits.cbc_nodes);
-    model.setBestSolution(start.data(), ncols, best_stock, false);
-    model.setAllowableGap(1e-9 * best_stock);
-    // Whole-number bar lengths: any better plan is better by their greatest common
-    // divisor at least.
-    bool whole = true;
-    long divisor = 0;
-    for (float b : job.bar) {
-      whole = whole && std::floor(b) == b && b < 1e9f;
-      if (whole) divisor = std::gcd(divisor, static_cast<long>(b));
-    }
-    if (whole && divisor > 0) model.setCutoffIncrement(static_cast<double>(divisor) * 0.999);
-    StopAtBound stop(result.rounded_bound + tolerance_of(result.rounded_bound));
-    model.passInEventHandler(&stop);
-    model.branchAndBound();
-    const double* solution = model.bestSolution();
-    if (solution != nullptr) {
-      std::vector<Entry> found;
-      for (int k = 0; k < ncols; ++k) {
-        const long t = static_cast<long>(std::floor(solution[k] + 0.5));
-        if (t > 0) found.push_back(Entry{cols[k].bar, cols[k].count, t});
-      }
-      // Every part covered, else the solution is not used.
-      std::vector<long> cut(n, 0);
-      for (const Entry& e : found) {
-        for (int i = 0; i < n; ++i) cut[i] += e.times * e.count[i];
-      }
-      bool covers = true;
-      for (int i = 0; i < n; ++i) covers = covers && cut[i] >= job.qty[i];
-      const double stock = entries_stock(job, found);
-      if (covers && stock < best_stock - tolerance_of(best_stock)) {
-        best = std::move(found);
-        best_stock = stock;
-      }
+  // Every pattern as often as the LP cuts it whole.
+  std::vector<Entry> fixed;
+  {
+    const std::vector<Column>& cols = master.columns().columns();
+    const double* x = master.solution();
+    for (size_t k = 0; k < cols.size(); ++k) {
+      const long t = static_cast<long>(std::floor(x[k] + 1e-7));
+      if (t > 0) fixed.push_back(Entry{cols[k].bar, cols[k].count, t});
     }
   }
-  result.columns = static_cast<int>(cols.size());
-  result.plan = finish(job, std::move(best));
+  const std::vector<long> left = demand_left(job.qty, pieces_cut(job, fixed));
+  std::vector<Entry> rest;
+  if (anything(left)) {
+    // The rest: the better of the greedy repair and the dive on the LP of what is left,
+    // then branch and bound over every pattern for it.
+    std::vector<long> greedy_left = left;
+    repair(job, greedy_left, rest, limits);
+    master.set_demand(left);
+    master.generate(optimal, false);
+    std::vector<Entry> dived =
+        dive(job, master, left, entries_stock(job, fixed), result.rounded_bound);
+    std::vector<long> dive_left = demand_left(left, pieces_cut(job, dived));
+    repair(job, dive_left, dived, limits);
+    if (entries_stock(job, dived) < entries_stock(job, rest) - tolerance_of(entries_stock(job, rest))) {
+      rest = std::move(dived);
+    }
+    const double target = result.rounded_bound - entries_stock(job, fixed);
+    const double rest_stock = entries_stock(job, rest);
+    if (rest_stock > target + tolerance_of(result.rounded_bound) && limits.cbc_nodes > 0) {
+      master.set_demand(left);
+      branch_and_bound(job, master, left, rest, target, limits);
+    }
+  }
+  append(fixed, rest);
+  result.columns = static_cast<int>(master.columns().columns().size());
+  result.plan = finish(job, std::move(fixed));
   result.stock = plan_stock(job, result.plan);
   return result;
 }
