@@ -49,6 +49,7 @@ struct Limits {
   int max_columns = 3000;         // patterns generated in all
   int lp_iterations = 200000;     // simplex iterations per LP solve
   int cbc_nodes = 2000;           // branch-and-bound nodes
+  int enumerated_columns = 20000; // patterns listed for a plan at the bound
 };
 
 // What the solve found, besides the plan.

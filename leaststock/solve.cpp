@@ -403,17 +403,76 @@ bool anything(const std::vector<long>& demand) {
   return false;
 }
 
+// Adds to `out` every valid pattern for `demand` (no part more often than its demand)
+// whose residue is at most `waste`, over every bar length. Returns false, with `out` in
+// no defined state, when there are more than `cap`.
+bool patterns_within(const Job& job, const std::vector<long>& demand, double waste, int cap,
+                     ColumnSet& out) {
+  const int n = static_cast<int>(job.len.size());
+  std::vector<int> part;
+  for (int i = 0; i < n; ++i) {
+    if (demand[i] > 0) part.push_back(i);
+  }
+  const size_t parts = part.size();
+  int found = 0;
+  for (int b = 0; b < static_cast<int>(job.bar.size()); ++b) {
+    const double bar = static_cast<double>(job.bar[b]);
+    const double room = bar + static_cast<double>(job.cut) + 0.001;
+    // The most length the parts from a position on can take, each as often as fits.
+    std::vector<double> fill(parts + 1, 0.0);
+    for (size_t q = parts; q-- > 0;) {
+      const double w = static_cast<double>(job.len[part[q]]) + static_cast<double>(job.cut);
+      const double most = std::min(static_cast<double>(demand[part[q]]), std::floor(room / w));
+      fill[q] = std::min(room, fill[q + 1] + most * w);
+    }
+    const double slack = 1e-6 * bar + 0.001;
+    std::vector<int> count(n, 0);
+    bool over = false;
+    auto visit = [&](auto& self, size_t pos, float left, bool any) -> void {
+      if (over) return;
+      if (static_cast<double>(left) - fill[pos] > waste + slack) return;
+      if (pos == parts) {
+        if (any && static_cast<double>(left) <= waste + slack) {
+          bool added = false;
+          out.add(b, count, added);
+          if (added && ++found > cap) over = true;
+        }
+        return;
+      }
+      const int i = part[pos];
+      const double piece = static_cast<double>(job.len[i]) + static_cast<double>(job.cut);
+      std::vector<float> after{left};
+      float r = left;
+      while (static_cast<long>(after.size()) - 1 < demand[i] &&
+             static_cast<double>(job.len[i]) < static_cast<double>(r) + 0.001) {
+        r = static_cast<float>(static_cast<double>(r) - piece);
+        after.push_back(r);
+      }
+      for (int c = static_cast<int>(after.size()) - 1; c >= 0 && !over; --c) {
+        count[i] = c;
+        self(self, pos + 1, after[static_cast<size_t>(c)], any || c > 0);
+      }
+      count[i] = 0;
+    };
+    visit(visit, 0, job.bar[b], false);
+    if (over) return false;
+  }
+  return true;
+}
+
 // Branch and bound over every generated pattern for `demand`, starting from `plan`
 // (which covers it), stopping once a plan reaches `target`. Replaces `plan` when it
 // finds one with less stock.
-void branch_and_bound(const Job& job, Master& master, const std::vector<long>& demand,
-                      std::vector<Entry>& plan, double target, const Limits& limits) {
+void branch_and_bound(const Job& job, const std::vector<int>& row_of,
+                      const std::vector<int>& part_of_row, ColumnSet& columns,
+                      const std::vector<long>& demand, std::vector<Entry>& plan, double target,
+                      const Limits& limits) {
   const int n = static_cast<int>(job.len.size());
-  const int m = master.rows();
-  const std::vector<int>& row_of = master.row_of();
-  const std::vector<int>& part_of_row = master.part_of_row();
-  for (const Entry& e : plan) master.add(e.bar, e.count);
-  ColumnSet& columns = master.columns();
+  const int m = static_cast<int>(part_of_row.size());
+  for (const Entry& e : plan) {
+    bool added = false;
+    columns.add(e.bar, e.count, added);
+  }
   const std::vector<Column>& cols = columns.columns();
   const int ncols = static_cast<int>(cols.size());
   const double plan_stock_now = entries_stock(job, plan);
@@ -530,10 +589,33 @@ Solution solve_least_stock(const Job& job, const Limits& limits) {
     const double rest_stock = entries_stock(job, rest);
     if (rest_stock > target + tolerance_of(result.rounded_bound) && limits.cbc_nodes > 0) {
       master.set_demand(left);
-      branch_and_bound(job, master, left, rest, target, limits);
+      branch_and_bound(job, master.row_of(), master.part_of_row(), master.columns(), left, rest,
+                       target, limits);
     }
   }
   append(fixed, rest);
+  // Still above the bound: every pattern that a plan at the bound could use, if there are
+  // few enough, and branch and bound over them for the whole demand.
+  const double stock_now = entries_stock(job, fixed);
+  if (stock_now > result.rounded_bound + tolerance_of(result.rounded_bound) &&
+      limits.cbc_nodes > 0) {
+    double pieces = 0.0;
+    for (size_t i = 0; i < job.len.size(); ++i) {
+      pieces += static_cast<double>(job.qty[i]) *
+                (static_cast<double>(job.len[i]) + static_cast<double>(job.cut));
+    }
+    // A pattern of a plan at the bound leaves at most what the bound leaves over the
+    // pieces, plus what the other bars can take below nothing (a last piece that fills
+    // its bar leaves minus the cut width).
+    const double bars_at_bound = std::ceil(result.rounded_bound / static_cast<double>(job.bar.front()));
+    const double waste = result.rounded_bound - pieces +
+                         bars_at_bound * (std::max(0.0, static_cast<double>(job.cut)) + 0.001);
+    ColumnSet all(job);
+    if (patterns_within(job, job.qty, waste, limits.enumerated_columns, all)) {
+      branch_and_bound(job, master.row_of(), master.part_of_row(), all, job.qty, fixed,
+                       result.rounded_bound, limits);
+    }
+  }
   result.columns = static_cast<int>(master.columns().columns().size());
   result.plan = finish(job, std::move(fixed));
   result.stock = plan_stock(job, result.plan);
