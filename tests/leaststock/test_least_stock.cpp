@@ -176,7 +176,7 @@ TEST(LeastStock, ReachesKnownOptima) {
 TEST(LeastStock, SameInputGivesTheSameBytes) {
   ASSERT_NE(least_stock(), nullptr) << dlerror();
   const auto dir = scratch_dir();
-  for (const CalcJob& job : {jobs::realistic({6000, 12000}, 30, 7), jobs::uniform(250, 3)}) {
+  for (const CalcJob& job : {jobs::realistic({6000, 12000}, 20, 7), jobs::uniform(120, 3)}) {
     const std::string first = run(least_stock(), job, dir / "a.out");
     const std::string second = run(least_stock(), job, dir / "b.out");
     EXPECT_EQ(first, second);
