@@ -11,6 +11,7 @@
 #include "twips.h"
 #include "winfont.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -144,10 +145,16 @@ void Finput::buildControls() {
   PlaceTwips(cut_, 5040, 3840, 1815, 735);
   end_ = MakeButton(this, "End", QStringLiteral("END"));
   PlaceTwips(end_, 5760, 4680, 1095, 615);
+  // In the free space left of END, below the file buttons: CUT's choice of optimiser.
+  leastStock_ = new QCheckBox(QStringLiteral("LEAST STOCK"), this);
+  leastStock_->setObjectName(QStringLiteral("LeastStock"));
+  leastStock_->setAccessibleName(leastStock_->text());
+  leastStock_->setChecked(false);
+  PlaceTwips(leastStock_, 3480, 4800, 2175, 375);
 
   QWidget* const order[] = {length_, qty_,     add_,     change_,  delete_,  deleteAll_, restore_,
                             list_,   read_,    write_,   fadd_,    lbar_[0], lbar_[1],   lbar_[2],
-                            lbar_[3], wcut_,   cut_,     end_,     readme_};
+                            lbar_[3], wcut_,   cut_,     leastStock_, end_,  readme_};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   buildRunControls();
 
@@ -178,6 +185,8 @@ void Finput::setEntryTexts(const QString& length, const QString& qty) {
 }
 
 QString Finput::cutWidthText() const { return wcut_->text(); }
+
+bool Finput::leastStock() const { return leastStock_->isChecked(); }
 
 bool Finput::ValidateEntry() {
   // A length that does not fit a stored (single-precision) length is no length at all.
