@@ -22,4 +22,9 @@ struct BestPattern {
 BestPattern best_pattern(const Job& job, int bar, const std::vector<double>& value,
                          const std::vector<long>& bound, double floor, long node_limit);
 
+// The same, searched only by the fit test (best_pattern comes here when the best by the
+// sum of the widths does not pass it).
+BestPattern exact_best_pattern(const Job& job, int bar, const std::vector<double>& value,
+                               const std::vector<long>& bound, double floor, long node_limit);
+
 }  // namespace kestor::ls
