@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace kestor::ls {
 
@@ -32,7 +33,7 @@ namespace {
 // The least sum at or above `goal` of bars of slots `slot` on, with `partial` already
 // taken: each shorter bar up to `cap` times, the longest bar closing the sum.
 void least_sum(const std::vector<float>& bar, size_t slot, double goal, double partial,
-               long cap, double& best) {
+               const std::vector<long>& cap, double& best) {
   const size_t top = bar.size() - 1;
   if (slot == top) {
     const double longest = static_cast<double>(bar[top]);
@@ -40,7 +41,7 @@ void least_sum(const std::vector<float>& bar, size_t slot, double goal, double p
     best = std::min(best, partial + more * longest);
     return;
   }
-  for (long c = 0; c <= cap; ++c) {
+  for (long c = 0; c <= cap[slot]; ++c) {
     const double with = partial + static_cast<double>(c) * static_cast<double>(bar[slot]);
     if (with >= best) break;
     least_sum(bar, slot + 1, goal, with, cap, best);
@@ -55,10 +56,20 @@ double round_up_to_stock(const std::vector<float>& bar, double target) {
   const double goal = target - 1e-9 * std::fabs(target);
   double best = std::ceil(goal / static_cast<double>(bar.back())) *
                 static_cast<double>(bar.back());
-  // Enough counts of each shorter bar to reach every useful sum below one longest bar's
-  // worth of change, and no more than a few hundred thousand combinations in all.
+  // Counts of each shorter bar to try: for whole-number lengths, below the longest
+  // length over their greatest common divisor (that many bars of the shorter length make
+  // a whole number of the longest, which the longest bars close as well), else a fixed
+  // number that keeps the combinations to a few hundred thousand.
   const int shorter = static_cast<int>(bar.size()) - 1;
-  long cap = shorter <= 0 ? 0 : shorter == 1 ? 20000 : shorter == 2 ? 500 : 60;
+  const long fixed = shorter <= 1 ? 20000 : shorter == 2 ? 500 : 60;
+  std::vector<long> cap(bar.size(), fixed);
+  const float top = bar.back();
+  for (int b = 0; b < shorter; ++b) {
+    if (std::floor(bar[b]) == bar[b] && std::floor(top) == top && top < 1e9f && bar[b] >= 1.0f) {
+      const long divisor = std::gcd(static_cast<long>(bar[b]), static_cast<long>(top));
+      cap[b] = std::min(fixed, static_cast<long>(top) / divisor - 1);
+    }
+  }
   least_sum(bar, 0, goal, 0.0, cap, best);
   return best;
 }
