@@ -107,6 +107,7 @@ struct Relaxed {
   std::vector<double> width, val, density;
   std::vector<long> most;
   std::vector<int> current, best;
+  std::vector<std::vector<int>> earlier;  // the last few bests before `best`
   double best_value = 0.0;
   long nodes_left = 0;
   bool stopped = false;
@@ -128,6 +129,10 @@ struct Relaxed {
       return;
     }
     if (value > best_value) {
+      if (!best.empty()) {
+        earlier.insert(earlier.begin(), best);
+        if (earlier.size() > 3) earlier.pop_back();
+      }
       best_value = value;
       best = current;
     }
@@ -293,6 +298,10 @@ BestPattern best_pattern(const Job& job, int bar, const std::vector<double>& val
       result.value = r.best_value;
       result.residue = residue;
       result.upper = r.best_value;
+      for (const std::vector<int>& p : r.earlier) {
+        float ignored = 0.0f;
+        if (place_pattern(job, bar, p, ignored)) result.runners_up.push_back(p);
+      }
       return result;
     }
   }

@@ -14,6 +14,9 @@ struct BestPattern {
   float residue = 0.0f;
   bool exact = true;       // the search ran to its end (no node limit reached)
   double upper = 0.0;      // no valid pattern is worth more than this
+  // Patterns the search held as its best before the last one, also worth more than
+  // floor (valid, the most recent first): more columns for one round of pricing.
+  std::vector<std::vector<int>> runners_up;
 };
 
 // The valid pattern on `bar` with the greatest sum of value[i] per piece of part i, at

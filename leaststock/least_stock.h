@@ -48,8 +48,8 @@ struct Limits {
   long knapsack_nodes = 200000;   // per pricing problem
   int max_columns = 3000;         // patterns generated in all
   int lp_iterations = 200000;     // simplex iterations per LP solve
-  int cbc_nodes = 2000;           // branch-and-bound nodes
-  int enumerated_columns = 20000; // patterns listed for a plan at the bound
+  int cbc_nodes = 500;            // branch-and-bound nodes
+  int enumerated_columns = 5000;  // patterns listed for a plan at the bound
 };
 
 // What the solve found, besides the plan.

@@ -260,7 +260,7 @@ class Master {
   // Column generation for the demand set last: returns a lower bound on the LP optimum
   // over all valid patterns, and sets optimal when the optimum was proven. Stops early
   // once the bound, rounded up to stock, meets the LP value rounded up.
-  double generate(bool& optimal, bool stop_at_rounded_bound = true) {
+  double generate(bool& optimal, bool stop_at_rounded_bound = true, int rounds = 1 << 30) {
     const int n = static_cast<int>(job_.len.size());
     const int bars = static_cast<int>(job_.bar.size());
     std::vector<double> dual(n, 0.0);
@@ -281,6 +281,9 @@ class Master {
         exact = exact && p.exact;
         theta = std::max(theta, p.upper / length);
         if (p.value > length * (1.0 + 1e-9) && add(b, p.count)) ++added;
+        for (const std::vector<int>& more : p.runners_up) {
+          if (add(b, more)) ++added;
+        }
       }
       // Farley's bound: the duals divided by theta are feasible for the full LP.
       bound = std::max(bound, z / theta);
@@ -294,6 +297,7 @@ class Master {
         break;
       }
       if (static_cast<int>(columns_.columns().size()) >= limits_.max_columns) break;
+      if (--rounds <= 0) break;
     }
     lp_.primal();
     return bound;
