@@ -62,6 +62,8 @@ std::vector<Family> families() {
           [=](unsigned s) { return jobs::realistic(st.bars, lengths, 1000 * lengths + s, st.cut); });
     }
   }
+  add("real 6 + 12 m n=100", 10,
+      [](unsigned s) { return jobs::realistic({6000, 12000}, 100, 100000 + s); });
   add("short parts 12 m", 20, [](unsigned s) { return jobs::short_parts(s); });
   add("limits n=100 q<=32767 6+12 m", 5,
       [](unsigned s) { return jobs::at_limits({6000, 12000}, s); });
