@@ -1,13 +1,12 @@
-// One call of the least-stock mode: kestor_2's plan first, into a scratch file beside
-// the result file, then the mode's own plan; the one that uses less stock becomes the
-// result file (kestor_2's, byte for byte, unless the mode's uses less).
+// One call of the least-stock mode: kestor_2's search first, writing its plans to the
+// result file as kestor_2 does, then the mode's own plan, which replaces it only when it
+// uses less stock (so the file is kestor_2's byte for byte unless the mode saves stock).
 #include "least_stock.h"
 #include "optimiser.h"
 
 #include <cmath>
 #include <cstdio>
-#include <string>
-#include <unistd.h>
+#include <sys/stat.h>
 
 namespace kestor::ls {
 
@@ -54,37 +53,37 @@ CallReport least_stock_calc(const char* result_file, const float* bar_table,
       part_qty == nullptr) {
     return report;
   }
-  const std::string scratch =
-      std::string(result_file) + ".~default" + std::to_string(static_cast<long>(getpid()));
-  opt::search_plans(scratch.c_str(), bar_table, last_bar_index, cut, n, part_len, part_qty);
+  // kestor_2's plans go straight into the result file, each replacing it whole, so that
+  // a run stopped at any moment leaves the best plan found so far. Whether it wrote one
+  // at all shows in the file: a new file replaces the old one under a new inode.
+  struct stat before {};
+  const bool existed = stat(result_file, &before) == 0;
+  opt::search_plans(result_file, bar_table, last_bar_index, cut, n, part_len, part_qty);
+  struct stat after {};
+  const bool written =
+      stat(result_file, &after) == 0 &&
+      (!existed || after.st_ino != before.st_ino || after.st_dev != before.st_dev ||
+       after.st_ctim.tv_sec != before.st_ctim.tv_sec ||
+       after.st_ctim.tv_nsec != before.st_ctim.tv_nsec);
   std::vector<long long> used;
-  if (!read_bars_used(scratch.c_str(), last_bar_index + 1, used)) {
-    // kestor_2 wrote no plan (or none could be written): neither does the mode.
-    std::remove(scratch.c_str());
-    return report;
-  }
+  // No plan from kestor_2 (or none could be written): none from the mode either.
+  if (!written || !read_bars_used(result_file, last_bar_index + 1, used)) return report;
+  report.wrote = true;
   for (int b = 0; b <= last_bar_index; ++b) {
     report.default_stock += static_cast<double>(bar_table[b]) * static_cast<double>(used[b]);
   }
   report.stock = report.default_stock;
 
   Job job;
-  if (make_job(bar_table, last_bar_index, cut, n, part_len, part_qty, job)) {
-    const Solution solution = solve_least_stock(job, limits);
-    report.lp_bound = solution.lp_bound;
-    report.rounded_bound = solution.rounded_bound;
-    if (!solution.plan.empty() && solution.stock < report.default_stock - 0.001) {
-      if (write_plan_file(result_file, job, solution.plan)) {
-        std::remove(scratch.c_str());
-        report.wrote = true;
-        report.least_stock_plan = true;
-        report.stock = solution.stock;
-        return report;
-      }
-    }
+  if (!make_job(bar_table, last_bar_index, cut, n, part_len, part_qty, job)) return report;
+  const Solution solution = solve_least_stock(job, limits);
+  report.lp_bound = solution.lp_bound;
+  report.rounded_bound = solution.rounded_bound;
+  if (!solution.plan.empty() && solution.stock < report.default_stock - 0.001 &&
+      write_plan_file(result_file, job, solution.plan)) {
+    report.least_stock_plan = true;
+    report.stock = solution.stock;
   }
-  report.wrote = std::rename(scratch.c_str(), result_file) == 0;
-  if (!report.wrote) std::remove(scratch.c_str());
   return report;
 }
 

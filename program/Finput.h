@@ -88,8 +88,8 @@ class Finput : public QWidget {
   // True while an optimiser run of CUT goes on.
   bool runGoesOn() const { return run_ != nullptr; }
 
-  // Whether "LEAST STOCK" is checked: CUT then calls the least-stock optimiser kestor_ls
-  // instead of kestor_2. Off when the window opens.
+  // Whether "LEAST STOCK" is checked: CUT then runs the least-stock optimiser kestor_ls
+  // instead of kestor_2 (checking it sets the optimiser name). Off when the window opens.
   bool leastStock() const;
 
   // Input list files: adds the records of a file through ADD, quantities multiplied;

@@ -264,7 +264,7 @@ void tst_Finput::tabOrder_data() {
                          << QStringList{"Length", "Qty",   "Add",   "Change", "Delete",
                                         "DeleteAll", "Restore", "List", "Read", "Write",
                                         "Fadd",  "LBar0", "LBar1", "LBar2",  "LBar3",
-                                        "WCut",  "Cut",   "LeastStock", "End", "Readme"};
+                                        "WCut",  "LeastStock", "Cut", "End", "Readme"};
   QTest::newRow("PRINT") << true
                          << QStringList{"DateText", "CapText1", "CapText2", "BotText1",
                                         "BotText2", "PrintTo0", "PrintTo1", "PrintTo2",
@@ -312,10 +312,13 @@ void tst_Finput::leastStockBoxSitsInFreeSpace() {
     if (w == box || w->isWindow()) continue;
     QVERIFY2(!w->geometry().intersects(box->geometry()), qPrintable(w->objectName()));
   }
+  QCOMPARE(finput_->optimiserName(), QStringLiteral("kestor_2"));
   box->click();
   QVERIFY(finput_->leastStock());
+  QCOMPARE(finput_->optimiserName(), QStringLiteral("kestor_ls"));
   box->click();
   QVERIFY(!finput_->leastStock());
+  QCOMPARE(finput_->optimiserName(), QStringLiteral("kestor_2"));
 }
 
 // Each row: entries "length/quantity" added in order; the list lines afterwards (byte

@@ -211,6 +211,16 @@ TEST(LeastStock, InputsTheProgramNeverPassesAreHandledAsTheDefaultHandlesThem) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(run(least_stock(), c.job, dir / "tmp.out"), run(default_mode(), c.job, dir / "d.out"));
   }
+  // No plan at all leaves what was there before, as kestor_2 does.
+  {
+    const auto stale = dir / "stale.out";
+    std::ofstream(stale, std::ios::binary) << "earlier\r\n";
+    std::vector<int16_t> qty = too_long.qty;
+    least_stock()(stale.c_str(), too_long.bar, too_long.last_bar, too_long.cut, too_long.n(),
+                  too_long.len.data(), qty.data());
+    EXPECT_EQ(read_file(stale), "earlier\r\n");
+    std::filesystem::remove(stale);
+  }
   // n or last_bar out of range: nothing at all, not even a file.
   CalcJob job = make({6000}, 3, {{1000, 3}});
   std::vector<int16_t> qty = job.qty;
