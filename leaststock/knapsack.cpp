@@ -131,7 +131,7 @@ struct Relaxed {
     if (value > best_value) {
       if (!best.empty()) {
         earlier.insert(earlier.begin(), best);
-        if (earlier.size() > 3) earlier.pop_back();
+        if (earlier.size() > 8) earlier.pop_back();
       }
       best_value = value;
       best = current;
