@@ -576,22 +576,25 @@ Solution solve_least_stock(const Job& job, const Limits& limits) {
   const std::vector<long> left = demand_left(job.qty, pieces_cut(job, fixed));
   std::vector<Entry> rest;
   if (anything(left)) {
-    // The rest: the better of the greedy repair and the dive on the LP of what is left,
-    // then branch and bound over every pattern for it.
+    // The rest: the greedy repair; where it stays above the bound, the better of it and
+    // the dive on the LP of what is left; then branch and bound over every pattern.
     std::vector<long> greedy_left = left;
     repair(job, greedy_left, rest, limits);
-    master.set_demand(left);
-    master.generate(optimal, false);
-    std::vector<Entry> dived =
-        dive(job, master, left, entries_stock(job, fixed), result.rounded_bound);
-    std::vector<long> dive_left = demand_left(left, pieces_cut(job, dived));
-    repair(job, dive_left, dived, limits);
-    if (entries_stock(job, dived) < entries_stock(job, rest) - tolerance_of(entries_stock(job, rest))) {
-      rest = std::move(dived);
-    }
     const double target = result.rounded_bound - entries_stock(job, fixed);
-    const double rest_stock = entries_stock(job, rest);
-    if (rest_stock > target + tolerance_of(result.rounded_bound) && limits.cbc_nodes > 0) {
+    const double slack = tolerance_of(result.rounded_bound);
+    if (entries_stock(job, rest) > target + slack) {
+      master.set_demand(left);
+      master.generate(optimal, false);
+      std::vector<Entry> dived =
+          dive(job, master, left, entries_stock(job, fixed), result.rounded_bound);
+      std::vector<long> dive_left = demand_left(left, pieces_cut(job, dived));
+      repair(job, dive_left, dived, limits);
+      const double greedy_stock = entries_stock(job, rest);
+      if (entries_stock(job, dived) < greedy_stock - tolerance_of(greedy_stock)) {
+        rest = std::move(dived);
+      }
+    }
+    if (entries_stock(job, rest) > target + slack && limits.cbc_nodes > 0) {
       master.set_demand(left);
       branch_and_bound(job, master.row_of(), master.part_of_row(), master.columns(), left, rest,
                        target, limits);
