@@ -9,6 +9,7 @@
 //   bench_least_stock --family=triples only the families whose name holds the text
 #include "least_stock.h"
 #include "ls_jobs.h"
+#include "optimiser.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,6 +76,16 @@ struct Run {
   double seconds;
 };
 
+// The default search alone, for comparison.
+double default_seconds(const CalcJob& job, const std::string& file) {
+  std::vector<int16_t> qty = job.qty;
+  const auto start = std::chrono::steady_clock::now();
+  kestor::opt::search_plans(file.c_str(), job.bar, job.last_bar, job.cut, job.n(),
+                            job.len.data(), qty.data());
+  const auto end = std::chrono::steady_clock::now();
+  return std::chrono::duration<double>(end - start).count();
+}
+
 Run run(const CalcJob& job, const std::string& file) {
   std::vector<int16_t> qty = job.qty;
   const auto start = std::chrono::steady_clock::now();
@@ -93,13 +104,14 @@ std::string scratch_file() {
 
 void print_table(const std::vector<Family>& all, const std::string& file) {
   std::printf("| family | jobs | default | least stock | bound | saving | bars saved | "
-              "at bound | over by 1+ bar | median s | max s |\n");
-  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+              "at bound | over by 1+ bar | median s | max s | default median s |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const Family& f : all) {
     double def = 0, ls = 0, bound = 0, bars_saved = 0;
     int at_bound = 0, over = 0;
-    std::vector<double> times;
+    std::vector<double> times, default_times;
     for (const CalcJob& job : f.jobs) {
+      default_times.push_back(default_seconds(job, file));
       const Run r = run(job, file);
       const double longest = job.bar[job.last_bar];
       def += r.report.default_stock;
@@ -112,10 +124,12 @@ void print_table(const std::vector<Family>& all, const std::string& file) {
       times.push_back(r.seconds);
     }
     std::sort(times.begin(), times.end());
+    std::sort(default_times.begin(), default_times.end());
     const double median = times[times.size() / 2];
-    std::printf("| %s | %zu | %.0f | %.0f | %.0f | %.2f %% | %.1f | %d | %d | %.3f | %.3f |\n",
-                f.name.c_str(), f.jobs.size(), def, ls, bound, 100.0 * (def - ls) / def,
-                bars_saved, at_bound, over, median, times.back());
+    std::printf(
+        "| %s | %zu | %.0f | %.0f | %.0f | %.2f %% | %.1f | %d | %d | %.3f | %.3f | %.3f |\n",
+        f.name.c_str(), f.jobs.size(), def, ls, bound, 100.0 * (def - ls) / def, bars_saved,
+        at_bound, over, median, times.back(), default_times[default_times.size() / 2]);
     std::fflush(stdout);
   }
 }
