@@ -1,5 +1,6 @@
 // Column generation on the cutting-stock LP, then the whole plan on the generated
-// patterns: rounding down with a repair of what is left, improved by branch and bound.
+// patterns: rounding down, the rest by a greedy repair or a dive on its LP, improved by
+// branch and bound.
 //
 // LP: minimise the total bar length sum_p L(bar of p) x_p subject to sum_p a_ip x_p >=
 // quantity_i, x >= 0, over the patterns p generated so far. A pattern holds a_ip pieces
@@ -16,7 +17,6 @@
 #include <OsiClpSolverInterface.hpp>
 
 #include <algorithm>
-
 #include <cmath>
 #include <map>
 #include <numeric>
@@ -31,16 +31,16 @@ struct Column {
   std::vector<int> count;
 };
 
-// Counts of the pieces of each part in a plan of columns with times.
+// One pattern of a plan being built: its bar, pieces of each part, and how many bars.
 struct Entry {
   int bar;
   std::vector<int> count;
   long times;
 };
 
+// The patterns generated so far, each once, in the order generated.
 class ColumnSet {
  public:
-  explicit ColumnSet(const Job& job) : job_(job) {}
 
   // Index of the column, added when new.
   int add(int bar, const std::vector<int>& count, bool& added) {
@@ -56,7 +56,6 @@ class ColumnSet {
   const std::vector<Column>& columns() const { return columns_; }
 
  private:
-  const Job& job_;
   std::map<std::pair<int, std::vector<int>>, int> index_;
   std::vector<Column> columns_;
 };
@@ -170,7 +169,9 @@ Plan finish(const Job& job, std::vector<Entry> entries) {
     p.bar = key.first;
     p.count = key.second;
     p.times = times;
-    place_pattern(job, p.bar, p.count, p.residue);
+    // Taking pieces out keeps a pattern valid; should one not be, no plan is better than
+    // a wrong one (kestor_2's stands).
+    if (!place_pattern(job, p.bar, p.count, p.residue)) return Plan{};
     plan.push_back(std::move(p));
   }
   std::stable_sort(plan.begin(), plan.end(), [](const Pattern& a, const Pattern& b) {
@@ -196,7 +197,7 @@ namespace {
 // The restricted master LP and its columns, with the column generation over them.
 class Master {
  public:
-  Master(const Job& job, const Limits& limits) : job_(job), limits_(limits), columns_(job) {
+  Master(const Job& job, const Limits& limits) : job_(job), limits_(limits), columns_() {
     const int n = static_cast<int>(job.len.size());
     row_of_.assign(n, -1);
     for (int i = 0; i < n; ++i) {
@@ -617,7 +618,7 @@ Solution solve_least_stock(const Job& job, const Limits& limits) {
     const double bars_at_bound = std::ceil(result.rounded_bound / static_cast<double>(job.bar.front()));
     const double waste = result.rounded_bound - pieces +
                          bars_at_bound * (std::max(0.0, static_cast<double>(job.cut)) + 0.001);
-    ColumnSet all(job);
+    ColumnSet all;
     if (patterns_within(job, job.qty, waste, limits.enumerated_columns, all)) {
       branch_and_bound(job, master.row_of(), master.part_of_row(), all, job.qty, fixed,
                        result.rounded_bound, limits);
@@ -625,6 +626,12 @@ Solution solve_least_stock(const Job& job, const Limits& limits) {
   }
   result.columns = static_cast<int>(master.columns().columns().size());
   result.plan = finish(job, std::move(fixed));
+  // Every part exactly its quantity, or no plan.
+  std::vector<long> cut(job.len.size(), 0);
+  for (const Pattern& p : result.plan) {
+    for (size_t i = 0; i < cut.size(); ++i) cut[i] += p.times * p.count[i];
+  }
+  if (cut != job.qty) result.plan.clear();
   result.stock = plan_stock(job, result.plan);
   return result;
 }
