@@ -622,6 +622,12 @@ Solution solve_least_stock(const Job& job, const Limits& limits) {
     if (patterns_within(job, job.qty, waste, limits.enumerated_columns, all)) {
       branch_and_bound(job, master.row_of(), master.part_of_row(), all, job.qty, fixed,
                        result.rounded_bound, limits);
+    } else if (static_cast<int>(master.columns().columns().size()) <= 1000) {
+      // Too many of them: branch and bound over the generated patterns for the whole
+      // demand instead.
+      master.set_demand(job.qty);
+      branch_and_bound(job, master.row_of(), master.part_of_row(), master.columns(), job.qty,
+                       fixed, result.rounded_bound, limits);
     }
   }
   result.columns = static_cast<int>(master.columns().columns().size());
