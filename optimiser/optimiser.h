@@ -119,6 +119,12 @@ inline int first_bar_holding(const float* len, int k) {
 // about is kept, since they stay the same for a whole search.
 bool lengths_descend(const float* len, int n);
 
+// The search of one _calc call: stores the run state, writes n into part_qty[0], builds
+// one plan per start index and writes the best to result_file. Does nothing when n or
+// last_bar_index is out of range or a table is missing.
+void search_plans(const char* result_file, const float* bar_table, int16_t last_bar_index,
+                  float cut, int16_t n, const float* part_len, int16_t* part_qty);
+
 // Builds one complete plan for start index s on fresh copies of the caller's tables,
 // improves and scores it, and writes it to result_file when it beats best_total by more
 // than the tolerance. Returns the best total after this plan.

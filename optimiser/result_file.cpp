@@ -2,11 +2,10 @@
 // totals. Lines end with CR LF on every platform.
 #include "optimiser.h"
 #include "replace_file.h"
+#include "result_format.h"
 
-#include <clocale>
 #include <cstdarg>
 #include <cstdio>
-#include <locale.h>
 
 namespace kestor::opt {
 
@@ -35,18 +34,12 @@ struct Text {
     }
   }
 
+  int size() const { return length; }
+
   void drop_last() {
     if (length > 0) chars[--length] = '\0';
   }
 };
-
-// Writes text, turning each "\n" into CR LF.
-void put_text(std::FILE* file, const char* text) {
-  for (const char* c = text; *c != '\0'; ++c) {
-    if (*c == '\n') std::fputc('\r', file);
-    std::fputc(*c, file);
-  }
-}
 
 __attribute__((format(printf, 2, 3))) void put_line(std::FILE* file, const char* format, ...) {
   char line[TEXT_SIZE + 64];
@@ -56,27 +49,6 @@ __attribute__((format(printf, 2, 3))) void put_line(std::FILE* file, const char*
   va_end(args);
   put_text(file, line);
 }
-
-// Numbers are written with a point as the decimal separator whatever LC_NUMERIC the
-// program has set: the formatting runs under the C locale of this thread only, and the
-// thread's previous locale comes back when the writer is done.
-class CNumericLocale {
- public:
-  CNumericLocale() : c_locale_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr))) {
-    if (c_locale_ != static_cast<locale_t>(nullptr)) previous_ = uselocale(c_locale_);
-  }
-  ~CNumericLocale() {
-    if (c_locale_ == static_cast<locale_t>(nullptr)) return;
-    uselocale(previous_);
-    freelocale(c_locale_);
-  }
-  CNumericLocale(const CNumericLocale&) = delete;
-  CNumericLocale& operator=(const CNumericLocale&) = delete;
-
- private:
-  locale_t c_locale_;
-  locale_t previous_ = static_cast<locale_t>(nullptr);
-};
 
 }  // namespace
 
@@ -103,24 +75,15 @@ void write_result_file(const char* result_file, const float* work_len, cutting_p
 
     // The text holds "\n" as one character per line end, and the wrap rule counts it
     // that way: a wrap follows a piece once the text reaches 65 characters per line.
-    Text text;
-    text.append("%g = ", static_cast<double>(bar_len[bar]));
-    int wraps = 1;
-    for (int w = FIRST_PIECE_WORD; w < PATTERN_WORDS && pattern.word[w] != PATTERN_END; ++w) {
-      text.append(" %g +", static_cast<double>(work_len[pattern.word[w]]));
-      if (text.length / wraps > 64) {
-        text.append("\n            +");
-        ++wraps;
-      }
-    }
     float r = residue[i];
     if (r < 0.0f) {
       r = 0.0f;
       residue[i] = 0.0f;
     }
-    // Drops the "+" after the last piece, or that of a wrap that followed it.
-    text.drop_last();
-    text.append("; residue %g", static_cast<double>(r));
+    Text text;
+    append_pattern_text(
+        text, bar_len[bar], piece_count(pattern),
+        [&](int k) { return work_len[pattern.word[FIRST_PIECE_WORD + k]]; }, r);
 
     total_length += static_cast<double>(bar_len[bar]) * static_cast<double>(times);
     total_residue += static_cast<double>(times) * static_cast<double>(r);
@@ -128,12 +91,7 @@ void write_result_file(const char* result_file, const float* work_len, cutting_p
     put_line(file, "%d x %s\n", times, text.chars);
   }
 
-  put_text(file, "BARS:\n");
-  for (int b = 0; b <= last_bar; ++b) {
-    put_line(file, "%lld  %6.2f\n", bars_used[b], static_cast<double>(bar_len[b]));
-  }
-  put_text(file, "TOTAL:\n");
-  put_line(file, "%6.2lf %6.2lf\n", total_length, total_residue);
+  put_closing_lines(file, bars_used, bar_len, last_bar, total_length, total_residue);
   commit_replacement(replacement);
 }
 

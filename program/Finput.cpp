@@ -11,6 +11,7 @@
 #include "twips.h"
 #include "winfont.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -144,10 +145,16 @@ void Finput::buildControls() {
   PlaceTwips(cut_, 5040, 3840, 1815, 735);
   end_ = MakeButton(this, "End", QStringLiteral("END"));
   PlaceTwips(end_, 5760, 4680, 1095, 615);
+  // CUT's choice of optimiser, in the free space between the cut width and CUT.
+  leastStock_ = new QCheckBox(QStringLiteral("LEAST STOCK"), this);
+  leastStock_->setObjectName(QStringLiteral("LeastStock"));
+  leastStock_->setAccessibleName(leastStock_->text());
+  leastStock_->setChecked(false);
+  PlaceTwips(leastStock_, 4920, 3540, 2055, 270);
 
   QWidget* const order[] = {length_, qty_,     add_,     change_,  delete_,  deleteAll_, restore_,
                             list_,   read_,    write_,   fadd_,    lbar_[0], lbar_[1],   lbar_[2],
-                            lbar_[3], wcut_,   cut_,     end_,     readme_};
+                            lbar_[3], wcut_,   leastStock_, cut_, end_,  readme_};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   buildRunControls();
 
@@ -163,6 +170,10 @@ void Finput::buildControls() {
   connect(write_, &QPushButton::clicked, this, &Finput::onWrite);
   connect(readme_, &QPushButton::clicked, this, &Finput::onReadme);
   connect(cut_, &QPushButton::clicked, this, &Finput::onCut);
+  connect(leastStock_, &QCheckBox::toggled, this, [this](bool on) {
+    const std::string_view name = kOptimiserNames[on ? 1 : 0];
+    setOptimiserName(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+  });
   connect(end_, &QPushButton::clicked, this, &Finput::close);
   // A line chosen by mouse or keyboard changes the selection; a click on the line that is
   // already selected changes nothing, so the click is taken as well. Tabbing into the list
@@ -178,6 +189,8 @@ void Finput::setEntryTexts(const QString& length, const QString& qty) {
 }
 
 QString Finput::cutWidthText() const { return wcut_->text(); }
+
+bool Finput::leastStock() const { return leastStock_->isChecked(); }
 
 bool Finput::ValidateEntry() {
   // A length that does not fit a stored (single-precision) length is no length at all.

@@ -26,6 +26,7 @@
 #include <optional>
 #include <vector>
 
+class QCheckBox;
 class QCloseEvent;
 class QLabel;
 class QLineEdit;
@@ -86,6 +87,10 @@ class Finput : public QWidget {
 
   // True while an optimiser run of CUT goes on.
   bool runGoesOn() const { return run_ != nullptr; }
+
+  // Whether "LEAST STOCK" is checked: CUT then runs the least-stock optimiser kestor_ls
+  // instead of kestor_2 (checking it sets the optimiser name). Off when the window opens.
+  bool leastStock() const;
 
   // Input list files: adds the records of a file through ADD, quantities multiplied;
   // writes the part table to a file. Each reports its own failures.
@@ -195,6 +200,7 @@ class Finput : public QWidget {
   QLineEdit* wcut_ = nullptr;
   QLabel* labelCut_ = nullptr;
   QPushButton* cut_ = nullptr;
+  QCheckBox* leastStock_ = nullptr;
   QPushButton* end_ = nullptr;
   // Shown only around a run that goes on beside the window.
   QLabel* runTime_ = nullptr;

@@ -11,4 +11,5 @@ $SUDO apt-get install -y --no-install-recommends \
   libgtest-dev libgmock-dev libbenchmark-dev \
   clang libclang-rt-14-dev \
   poppler-utils xdg-utils binutils locales \
-  librsvg2-bin dpkg-dev file desktop-file-utils appstream lintian
+  librsvg2-bin dpkg-dev file desktop-file-utils appstream lintian \
+  coinor-libclp-dev coinor-libcbc-dev

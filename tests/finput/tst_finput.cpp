@@ -54,6 +54,7 @@ class tst_Finput : public QObject {
   void tabOrder_data();
   void tabOrder();
   void controlsLieInsideTheirWindows();
+  void leastStockBoxSitsInFreeSpace();
 
   void addBuildsSortedMergedLines_data();
   void addBuildsSortedMergedLines();
@@ -214,6 +215,7 @@ void tst_Finput::controls_data() {
       {false, "LabelCut", "CUT  WIDTH", 0, false, false},
       {false, "Cut", "CUT", 0, false, false},
       {false, "End", "END", 0, false, false},
+      {false, "LeastStock", "LEAST STOCK", 0, false, false},
       {true, "Label1", "Date :", 9.75, true, true},
       {true, "Label2", "Caption :", 9.75, true, true},
       {true, "Label3", "Bottom :", 9.75, true, true},
@@ -262,7 +264,7 @@ void tst_Finput::tabOrder_data() {
                          << QStringList{"Length", "Qty",   "Add",   "Change", "Delete",
                                         "DeleteAll", "Restore", "List", "Read", "Write",
                                         "Fadd",  "LBar0", "LBar1", "LBar2",  "LBar3",
-                                        "WCut",  "Cut",   "End",   "Readme"};
+                                        "WCut",  "LeastStock", "Cut", "End", "Readme"};
   QTest::newRow("PRINT") << true
                          << QStringList{"DateText", "CapText1", "CapText2", "BotText1",
                                         "BotText2", "PrintTo0", "PrintTo1", "PrintTo2",
@@ -295,6 +297,28 @@ void tst_Finput::controlsLieInsideTheirWindows() {
       QVERIFY2(window->rect().contains(w->geometry()), qPrintable(w->objectName()));
     }
   }
+}
+
+// The one control beyond the window's own: off at start, its caption as its accessible
+// name, clear of every other control, and read by CUT through leastStock().
+void tst_Finput::leastStockBoxSitsInFreeSpace() {
+  auto* box = finput_->findChild<QCheckBox*>(QStringLiteral("LeastStock"));
+  QVERIFY(box);
+  QVERIFY(!box->isChecked());
+  QVERIFY(!finput_->leastStock());
+  QCOMPARE(box->accessibleName(), QStringLiteral("LEAST STOCK"));
+  QVERIFY(box->sizeHint().width() <= box->width());
+  for (QWidget* w : finput_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (w == box || w->isWindow()) continue;
+    QVERIFY2(!w->geometry().intersects(box->geometry()), qPrintable(w->objectName()));
+  }
+  QCOMPARE(finput_->optimiserName(), QStringLiteral("kestor_2"));
+  box->click();
+  QVERIFY(finput_->leastStock());
+  QCOMPARE(finput_->optimiserName(), QStringLiteral("kestor_ls"));
+  box->click();
+  QVERIFY(!finput_->leastStock());
+  QCOMPARE(finput_->optimiserName(), QStringLiteral("kestor_2"));
 }
 
 // Each row: entries "length/quantity" added in order; the list lines afterwards (byte

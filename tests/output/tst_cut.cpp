@@ -115,6 +115,7 @@ class tst_Cut : public QObject {
   void runThatCannotComplete_data();
   void runThatCannotComplete();
   void libraryLoadedAtFirstCall();
+  void leastStockRunsItsLibrary();
   void inputDuringTheCallIsDropped_data();
   void inputDuringTheCallIsDropped();
 
@@ -371,6 +372,22 @@ void tst_Cut::libraryLoadedAtFirstCall() {
   PressCut(*finput_);
   QCOMPARE(platform_->requests.size(), size_t{1});
   QCOMPARE(rec.calls, 1);
+}
+
+// LEAST STOCK decides which library a CUT runs; everything else of the run stays.
+void tst_Cut::leastStockRunsItsLibrary() {
+  AddPart(*finput_, "2500", "2");
+  SetBars(*finput_, {"6000", "", "", ""}, "0");
+  auto* box = finput_->findChild<QCheckBox*>(QStringLiteral("LeastStock"));
+  QVERIFY(box);
+  for (bool on : {true, false, true}) {
+    box->setChecked(on);
+    PressCut(*finput_);
+    QCOMPARE(platform_->texts(), QStringList{});
+    QCOMPARE(platform_->requests.back().optimiser, std::string(on ? "kestor_ls" : "kestor_2"));
+    QCOMPARE(rec.fileName, QByteArray("tmp.out"));
+  }
+  QCOMPARE(rec.calls, 3);
 }
 
 void tst_Cut::inputDuringTheCallIsDropped_data() {

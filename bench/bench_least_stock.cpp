@@ -1,0 +1,164 @@
+// The least-stock mode against the default plan over generated job families. For each
+// family it prints the total stock of both modes, the LP lower bound rounded up, the
+// saving, how many jobs reach the rounded bound, and the time per call of the mode
+// (which includes the default search it takes as a candidate). Then Google Benchmark
+// times one call per family.
+//
+//   bench_least_stock                  the table and the timings
+//   bench_least_stock --table-only     the table alone
+//   bench_least_stock --family=triples only the families whose name holds the text
+#include "least_stock.h"
+#include "ls_jobs.h"
+#include "optimiser.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kestor::ls::jobs::CalcJob;
+namespace jobs = kestor::ls::jobs;
+
+struct Family {
+  std::string name;
+  std::vector<CalcJob> jobs;
+};
+
+std::vector<Family> families() {
+  std::vector<Family> all;
+  auto add = [&](std::string name, int count, auto make) {
+    Family f{std::move(name), {}};
+    for (int k = 0; k < count; ++k) f.jobs.push_back(make(static_cast<unsigned>(k + 1)));
+    all.push_back(std::move(f));
+  };
+  for (int items : {120, 250, 500}) {
+    add("uniform " + std::to_string(items), 20, [=](unsigned s) { return jobs::uniform(items, s); });
+  }
+  for (int items : {60, 120, 249, 501}) {
+    add("triples " + std::to_string(items), 20, [=](unsigned s) { return jobs::triples(items, s); });
+  }
+  struct Stock {
+    const char* name;
+    std::vector<float> bars;
+    float cut;
+  };
+  const Stock stocks[] = {{"6 m", {6000}, 3},
+                          {"12 m", {12000}, 3},
+                          {"6 + 12 m", {6000, 12000}, 3},
+                          {"four lengths", {3000, 6000, 9000, 12000}, 3},
+                          {"timber 3.6-6 m", {3600, 4200, 4800, 6000}, 4}};
+  for (const Stock& st : stocks) {
+    for (int lengths : {10, 30, 60}) {
+      add(std::string("real ") + st.name + " n=" + std::to_string(lengths), 20,
+          [=](unsigned s) { return jobs::realistic(st.bars, lengths, 1000 * lengths + s, st.cut); });
+    }
+  }
+  add("real 6 + 12 m n=100", 10,
+      [](unsigned s) { return jobs::realistic({6000, 12000}, 100, 100000 + s); });
+  add("short parts 12 m", 20, [](unsigned s) { return jobs::short_parts(s); });
+  add("limits n=100 q<=32767 6+12 m", 5,
+      [](unsigned s) { return jobs::at_limits({6000, 12000}, s); });
+  return all;
+}
+
+struct Run {
+  kestor::ls::CallReport report;
+  double seconds;
+};
+
+// The default search alone, for comparison.
+double default_seconds(const CalcJob& job, const std::string& file) {
+  std::vector<int16_t> qty = job.qty;
+  const auto start = std::chrono::steady_clock::now();
+  kestor::opt::search_plans(file.c_str(), job.bar, job.last_bar, job.cut, job.n(),
+                            job.len.data(), qty.data());
+  const auto end = std::chrono::steady_clock::now();
+  return std::chrono::duration<double>(end - start).count();
+}
+
+Run run(const CalcJob& job, const std::string& file) {
+  std::vector<int16_t> qty = job.qty;
+  const auto start = std::chrono::steady_clock::now();
+  const kestor::ls::CallReport report = kestor::ls::least_stock_calc(
+      file.c_str(), job.bar, job.last_bar, job.cut, job.n(), job.len.data(), qty.data());
+  const auto end = std::chrono::steady_clock::now();
+  return {report, std::chrono::duration<double>(end - start).count()};
+}
+
+std::string scratch_file() {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("kestor_bench_ls_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  return (dir / "tmp.out").string();
+}
+
+void print_table(const std::vector<Family>& all, const std::string& file) {
+  std::printf("| family | jobs | default | least stock | bound | saving | bars saved | "
+              "at bound | over by 1+ bar | median s | max s | default median s |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  for (const Family& f : all) {
+    double def = 0, ls = 0, bound = 0, bars_saved = 0;
+    int at_bound = 0, over = 0;
+    std::vector<double> times, default_times;
+    for (const CalcJob& job : f.jobs) {
+      default_times.push_back(default_seconds(job, file));
+      const Run r = run(job, file);
+      const double longest = job.bar[job.last_bar];
+      def += r.report.default_stock;
+      ls += r.report.stock;
+      bound += r.report.rounded_bound;
+      bars_saved += (r.report.default_stock - r.report.stock) / longest;
+      const double tol = 1e-6 * std::max(1.0, r.report.rounded_bound);
+      if (r.report.stock <= r.report.rounded_bound + tol) ++at_bound;
+      if (r.report.stock > r.report.rounded_bound + longest + tol) ++over;
+      times.push_back(r.seconds);
+    }
+    std::sort(times.begin(), times.end());
+    std::sort(default_times.begin(), default_times.end());
+    const double median = times[times.size() / 2];
+    std::printf(
+        "| %s | %zu | %.0f | %.0f | %.0f | %.2f %% | %.1f | %d | %d | %.3f | %.3f | %.3f |\n",
+        f.name.c_str(), f.jobs.size(), def, ls, bound, 100.0 * (def - ls) / def, bars_saved,
+        at_bound, over, median, times.back(), default_times[default_times.size() / 2]);
+    std::fflush(stdout);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<Family> all = families();
+  const std::string file = scratch_file();
+  bool table_only = false;
+  std::string only;
+  for (int a = 1; a < argc; ++a) {
+    table_only = table_only || std::strcmp(argv[a], "--table-only") == 0;
+    if (std::strncmp(argv[a], "--family=", 9) == 0) only = argv[a] + 9;
+  }
+  std::vector<Family> chosen;
+  for (const Family& f : all) {
+    if (f.name.find(only) != std::string::npos) chosen.push_back(f);
+  }
+  print_table(chosen, file);
+  if (table_only) return 0;
+  for (const Family& f : chosen) {
+    const CalcJob job = f.jobs.front();
+    benchmark::RegisterBenchmark(("least_stock/" + f.name).c_str(), [job, file](benchmark::State& state) {
+      for (auto _ : state) benchmark::DoNotOptimize(run(job, file).report.stock);
+    })->Unit(benchmark::kMillisecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

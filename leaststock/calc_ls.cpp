@@ -1,0 +1,90 @@
+// One call of the least-stock mode: kestor_2's search first, writing its plans to the
+// result file as kestor_2 does, then the mode's own plan, which replaces it only when it
+// uses less stock (so the file is kestor_2's byte for byte unless the mode saves stock).
+#include "least_stock.h"
+#include "optimiser.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace kestor::ls {
+
+namespace {
+
+// The job of the tables, or false when they break what the mode relies on (then
+// kestor_2's plan stands as it is): finite positive lengths, strictly descending; bar
+// lengths finite, positive and ascending; every piece takes a positive length; every
+// part to cut fits the longest bar.
+bool make_job(const float* bar_table, int16_t last_bar_index, float cut, int16_t n,
+              const float* part_len, const int16_t* part_qty, Job& job) {
+  if (!std::isfinite(cut)) return false;
+  job.cut = cut;
+  job.bar.assign(bar_table, bar_table + last_bar_index + 1);
+  for (int b = 0; b <= last_bar_index; ++b) {
+    if (!std::isfinite(job.bar[b]) || !(job.bar[b] > 0.0f)) return false;
+    if (b > 0 && job.bar[b] < job.bar[b - 1]) return false;
+  }
+  job.len.clear();
+  job.qty.clear();
+  for (int i = 1; i <= n; ++i) {
+    const float len = part_len[i];
+    if (!std::isfinite(len) || !(len > 0.0f)) return false;
+    if (i > 1 && !(len < part_len[i - 1])) return false;
+    if (!(static_cast<double>(len) + static_cast<double>(cut) > 0.0)) return false;
+    const long qty = part_qty[i] < 0 ? 0 : part_qty[i];
+    if (qty > 0 && !(len <= job.bar.back())) return false;
+    job.len.push_back(len);
+    job.qty.push_back(qty);
+  }
+  return true;
+}
+
+}  // namespace
+
+CallReport least_stock_calc(const char* result_file, const float* bar_table,
+                            int16_t last_bar_index, float cut, int16_t n,
+                            const float* part_len, int16_t* part_qty, const Limits& limits) {
+  CallReport report;
+  if (n < 0 || n > opt::MAX_PARTS || last_bar_index < 0 || last_bar_index >= opt::BAR_SLOTS) {
+    return report;
+  }
+  if (result_file == nullptr || bar_table == nullptr || part_len == nullptr ||
+      part_qty == nullptr) {
+    return report;
+  }
+  // kestor_2's plans go straight into the result file, each replacing it whole, so that
+  // a run stopped at any moment leaves the best plan found so far. Whether it wrote one
+  // at all shows in the file: a new file replaces the old one under a new inode.
+  struct stat before {};
+  const bool existed = stat(result_file, &before) == 0;
+  opt::search_plans(result_file, bar_table, last_bar_index, cut, n, part_len, part_qty);
+  struct stat after {};
+  const bool written =
+      stat(result_file, &after) == 0 &&
+      (!existed || after.st_ino != before.st_ino || after.st_dev != before.st_dev ||
+       after.st_ctim.tv_sec != before.st_ctim.tv_sec ||
+       after.st_ctim.tv_nsec != before.st_ctim.tv_nsec);
+  std::vector<long long> used;
+  // No plan from kestor_2 (or none could be written): none from the mode either.
+  if (!written || !read_bars_used(result_file, last_bar_index + 1, used)) return report;
+  report.wrote = true;
+  for (int b = 0; b <= last_bar_index; ++b) {
+    report.default_stock += static_cast<double>(bar_table[b]) * static_cast<double>(used[b]);
+  }
+  report.stock = report.default_stock;
+
+  Job job;
+  if (!make_job(bar_table, last_bar_index, cut, n, part_len, part_qty, job)) return report;
+  const Solution solution = solve_least_stock(job, limits);
+  report.lp_bound = solution.lp_bound;
+  report.rounded_bound = solution.rounded_bound;
+  if (!solution.plan.empty() && solution.stock < report.default_stock - 0.001 &&
+      write_plan_file(result_file, job, solution.plan)) {
+    report.least_stock_plan = true;
+    report.stock = solution.stock;
+  }
+  return report;
+}
+
+}  // namespace kestor::ls

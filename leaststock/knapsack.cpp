@@ -1,0 +1,352 @@
+// Depth-first branch and bound over the parts from the longest to the shortest, the
+// count of each part from the most that fits down to none. What is left of the bar is
+// worked out exactly as the fit test does, so every pattern found is valid; the bound
+// (the fractional knapsack on what is left, widened for the fit tolerance and for the
+// float rounding of what is left) only decides which subtrees can be skipped.
+#include "knapsack.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace kestor::ls {
+
+namespace {
+
+constexpr double FIT_TOLERANCE = 0.001;
+
+struct Search {
+  const Job& job;
+  std::vector<int> part;      // the parts that can take pieces, longest first
+  std::vector<double> width;  // length + cut width of each, by position in `part`
+  std::vector<double> val;
+  std::vector<long> most;
+  std::vector<int> by_density;  // positions in `part`, most value per length first
+  double bar_length;
+  double min_width;
+  long nodes_left;
+  bool stopped = false;
+
+  std::vector<float> after;  // what is left after each count of the parts on the path
+  std::vector<int> current;
+  std::vector<int> best;
+  double best_value;
+  float best_residue = 0.0f;
+
+  Search(const Job& j, double bar) : job(j), bar_length(bar), min_width(0), nodes_left(0),
+                                     best_value(0) {}
+
+  // The most the parts from position pos on can add to a bar with `left` remaining.
+  double bound(size_t pos, double left) const {
+    if (left + FIT_TOLERANCE <= 0.0) return 0.0;
+    // The last piece needs only its length below what is left plus the tolerance, so
+    // the widths fit into left + cut + tolerance; every float step can round up what is
+    // left by half a unit in the last place of the bar length.
+    const double pieces_at_most = (left + static_cast<double>(job.cut) + FIT_TOLERANCE) /
+                                      min_width + 1.0;
+    double room = left + static_cast<double>(job.cut) + FIT_TOLERANCE +
+                  pieces_at_most * std::fabs(bar_length) * 1.2e-7;
+    double total = 0.0;
+    for (int q : by_density) {
+      if (static_cast<size_t>(q) < pos) continue;
+      const double w = width[q];
+      const double take = std::min(static_cast<double>(most[q]), room / w);
+      if (take <= 0.0) continue;
+      total += take * val[q];
+      room -= take * w;
+      if (room <= 0.0) break;
+    }
+    return total;
+  }
+
+  void visit(size_t pos, float left, double value) {
+    if (stopped) return;
+    if (--nodes_left < 0) {
+      stopped = true;
+      return;
+    }
+    if (value > best_value) {
+      best_value = value;
+      best = current;
+      best_residue = left;
+    }
+    if (pos == part.size()) return;
+    if (value + bound(pos, left) <= best_value) return;
+    const int i = part[pos];
+    // What is left after each further piece of part i, as the fit test works it out.
+    const double piece = static_cast<double>(job.len[i]) + static_cast<double>(job.cut);
+    const size_t base = after.size();
+    after.push_back(left);
+    float r = left;
+    while (static_cast<long>(after.size() - base) - 1 < most[pos] &&
+           static_cast<double>(job.len[i]) < static_cast<double>(r) + FIT_TOLERANCE) {
+      r = static_cast<float>(static_cast<double>(r) - piece);
+      after.push_back(r);
+    }
+    for (int c = static_cast<int>(after.size() - base) - 1; c >= 0; --c) {
+      current[i] = c;
+      visit(pos + 1, after[base + static_cast<size_t>(c)], value + c * val[pos]);
+      if (stopped) break;
+    }
+    after.resize(base);
+    current[i] = 0;
+  }
+};
+
+}  // namespace
+
+namespace {
+
+// The same problem with the fit test replaced by its sum: pieces fit while their widths
+// add up to no more than the bar length plus the cut width and the tolerance, widened
+// by what float rounding of what is left can give back. Every valid pattern passes this,
+// so its best is an upper bound, and the best itself when that pattern is valid. Searched
+// in order of value per length, where the bound is tight.
+struct Relaxed {
+  std::vector<int> part;
+  std::vector<double> width, val, density;
+  std::vector<long> most;
+  std::vector<int> current, best;
+  std::vector<std::vector<int>> earlier;  // the last few bests before `best`
+  double best_value = 0.0;
+  long nodes_left = 0;
+  bool stopped = false;
+
+  // The fractional knapsack over the parts from position k on.
+  double bound(size_t k, double room) const {
+    double total = 0.0;
+    for (size_t q = k; q < part.size() && room > 0.0; ++q) {
+      const double take = std::min(static_cast<double>(most[q]), room / width[q]);
+      total += take * val[q];
+      room -= take * width[q];
+    }
+    return total;
+  }
+
+  void visit(size_t k, double room, double value) {
+    if (--nodes_left < 0) {
+      stopped = true;
+      return;
+    }
+    if (value > best_value) {
+      if (!best.empty()) {
+        earlier.insert(earlier.begin(), best);
+        if (earlier.size() > 8) earlier.pop_back();
+      }
+      best_value = value;
+      best = current;
+    }
+    if (k == part.size()) return;
+    if (value + bound(k, room) <= best_value) return;
+    const long fits = static_cast<long>(std::floor(room / width[k]));
+    const long top = std::min(most[k], fits);
+    for (long c = top; c >= 0 && !stopped; --c) {
+      current[part[k]] = static_cast<int>(c);
+      visit(k + 1, room - static_cast<double>(c) * width[k],
+            value + static_cast<double>(c) * val[k]);
+    }
+    current[part[k]] = 0;
+  }
+};
+
+// Lengths, bar lengths and cut width that are all whole multiples of a power of two from
+// 1/8 up make the fit test exact arithmetic: what is left is never rounded, a piece fits
+// when its length is at most what is left, and a pattern is valid exactly when the
+// widths of its pieces add up to at most the bar length plus the cut width. The
+// grid, or 0 when there is none.
+double exact_grid(const Job& job, int bar) {
+  for (double grid : {1.0, 0.5, 0.25, 0.125}) {
+    auto on = [&](double v) {
+      const double steps = v / grid;
+      return std::floor(steps) == steps && std::fabs(steps) <= 4194304.0;
+    };
+    bool all = on(static_cast<double>(job.bar[bar])) && on(static_cast<double>(job.cut));
+    for (size_t i = 0; all && i < job.len.size(); ++i) all = on(static_cast<double>(job.len[i]));
+    if (all) return grid;
+  }
+  return 0.0;
+}
+
+// The best pattern by dynamic programming over the capacity in grid steps (bounded
+// knapsack, each part's bound split into powers of two). Used where the search runs out
+// of nodes; exact, as the grid makes the fit test a sum.
+bool grid_best_pattern(const Job& job, int bar, const std::vector<double>& value,
+                       const std::vector<long>& bound, double floor, BestPattern& result) {
+  const double grid = exact_grid(job, bar);
+  if (grid == 0.0) return false;
+  const double cap_steps =
+      (static_cast<double>(job.bar[bar]) + static_cast<double>(job.cut)) / grid;
+  if (cap_steps < 0.0 || cap_steps > 200000.0) return false;
+  const size_t cap = static_cast<size_t>(cap_steps);
+  struct Item {
+    int part;
+    long copies;
+    size_t weight;
+    double val;
+  };
+  std::vector<Item> items;
+  for (size_t i = 0; i < job.len.size(); ++i) {
+    if (value[i] <= 0.0 || bound[i] <= 0) continue;
+    const double w = (static_cast<double>(job.len[i]) + static_cast<double>(job.cut)) / grid;
+    if (w <= 0.0 || w > cap_steps) continue;
+    const size_t weight = static_cast<size_t>(w);
+    long left = std::min<long>(bound[i], static_cast<long>(cap / weight));
+    for (long chunk = 1; left > 0; chunk *= 2) {
+      const long take = std::min(chunk, left);
+      items.push_back(Item{static_cast<int>(i), take, weight * static_cast<size_t>(take),
+                           value[i] * static_cast<double>(take)});
+      left -= take;
+    }
+  }
+  std::vector<double> best(cap + 1, 0.0);
+  std::vector<std::vector<bool>> taken(items.size(), std::vector<bool>(cap + 1, false));
+  for (size_t k = 0; k < items.size(); ++k) {
+    const Item& it = items[k];
+    for (size_t c = cap; c >= it.weight; --c) {
+      const double with = best[c - it.weight] + it.val;
+      if (with > best[c]) {
+        best[c] = with;
+        taken[k][c] = true;
+      }
+      if (c == it.weight) break;
+    }
+  }
+  result = BestPattern{};
+  result.count.assign(job.len.size(), 0);
+  result.exact = true;
+  result.upper = std::max(best[cap], floor);
+  if (!(best[cap] > floor)) return true;
+  size_t c = cap;
+  for (size_t k = items.size(); k-- > 0;) {
+    if (taken[k][c]) {
+      result.count[static_cast<size_t>(items[k].part)] += static_cast<int>(items[k].copies);
+      c -= items[k].weight;
+    }
+  }
+  float residue = 0.0f;
+  if (!place_pattern(job, bar, result.count, residue)) {
+    // Cannot happen on an exact grid; the caller falls back to the search.
+    return false;
+  }
+  result.value = 0.0;
+  for (size_t i = 0; i < job.len.size(); ++i) result.value += value[i] * result.count[i];
+  result.residue = residue;
+  return true;
+}
+
+}  // namespace
+
+BestPattern best_pattern(const Job& job, int bar, const std::vector<double>& value,
+                         const std::vector<long>& bound, double floor, long node_limit) {
+  const int n = static_cast<int>(job.len.size());
+  Relaxed r;
+  std::vector<int> order;
+  for (int i = 0; i < n; ++i) {
+    if (value[i] > 0.0 && bound[i] > 0) order.push_back(i);
+  }
+  BestPattern result;
+  result.count.assign(n, 0);
+  if (order.empty()) return result;
+  auto width_of = [&](int i) {
+    return static_cast<double>(job.len[i]) + static_cast<double>(job.cut);
+  };
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return value[a] / width_of(a) > value[b] / width_of(b);
+  });
+  double min_width = width_of(order.front());
+  for (int i : order) min_width = std::min(min_width, width_of(i));
+  const double bar_length = static_cast<double>(job.bar[bar]);
+  const double room = bar_length + static_cast<double>(job.cut) + 0.001;
+  const double room_wide = room + (room / min_width + 1.0) * std::fabs(bar_length) * 1.2e-7;
+  for (int i : order) {
+    r.part.push_back(i);
+    r.width.push_back(width_of(i));
+    r.val.push_back(value[i]);
+    r.density.push_back(value[i] / width_of(i));
+    r.most.push_back(bound[i]);
+  }
+  r.current.assign(n, 0);
+  r.best_value = floor;
+  r.nodes_left = node_limit;
+  r.visit(0, room_wide, 0.0);
+  const double root_bound = r.bound(0, room_wide);
+  if (r.stopped) {
+    BestPattern by_grid;
+    if (grid_best_pattern(job, bar, value, bound, floor, by_grid)) return by_grid;
+  }
+  if (r.stopped && !r.best.empty()) {
+    // Out of nodes: the best found so far is still a column worth adding when valid.
+    float residue = 0.0f;
+    if (place_pattern(job, bar, r.best, residue)) {
+      result.count = r.best;
+      result.value = r.best_value;
+      result.residue = residue;
+      result.exact = false;
+      result.upper = root_bound;
+      return result;
+    }
+  }
+  if (!r.stopped) {
+    if (r.best.empty()) {
+      // Nothing is worth more than floor, even without the fit test.
+      result.upper = floor;
+      return result;
+    }
+    float residue = 0.0f;
+    if (place_pattern(job, bar, r.best, residue)) {
+      result.count = r.best;
+      result.value = r.best_value;
+      result.residue = residue;
+      result.upper = r.best_value;
+      for (const std::vector<int>& p : r.earlier) {
+        float ignored = 0.0f;
+        if (place_pattern(job, bar, p, ignored)) result.runners_up.push_back(p);
+      }
+      return result;
+    }
+  }
+  // The best by the sum does not pass the fit test: search by the fit test itself.
+  BestPattern exact = exact_best_pattern(job, bar, value, bound, floor, node_limit);
+  exact.upper = std::min(exact.upper, r.stopped ? root_bound : r.best_value);
+  return exact;
+}
+
+BestPattern exact_best_pattern(const Job& job, int bar, const std::vector<double>& value,
+                               const std::vector<long>& bound, double floor, long node_limit) {
+  const int n = static_cast<int>(job.len.size());
+  Search s(job, static_cast<double>(job.bar[bar]));
+  for (int i = 0; i < n; ++i) {
+    if (value[i] <= 0.0 || bound[i] <= 0) continue;
+    s.part.push_back(i);
+    s.width.push_back(static_cast<double>(job.len[i]) + static_cast<double>(job.cut));
+    s.val.push_back(value[i]);
+    s.most.push_back(bound[i]);
+  }
+  BestPattern result;
+  result.count.assign(n, 0);
+  if (s.part.empty()) {
+    result.upper = 0.0;
+    return result;
+  }
+  s.min_width = *std::min_element(s.width.begin(), s.width.end());
+  s.by_density.resize(s.part.size());
+  std::iota(s.by_density.begin(), s.by_density.end(), 0);
+  std::stable_sort(s.by_density.begin(), s.by_density.end(), [&](int a, int b) {
+    return s.val[a] / s.width[a] > s.val[b] / s.width[b];
+  });
+  s.nodes_left = node_limit;
+  s.current.assign(n, 0);
+  s.best_value = floor;
+  const double root_bound = s.bound(0, s.bar_length);
+  s.visit(0, job.bar[bar], 0.0);
+  result.exact = !s.stopped;
+  if (s.best_value > floor && !s.best.empty()) {
+    result.count = s.best;
+    result.value = s.best_value;
+    result.residue = s.best_residue;
+  }
+  result.upper = result.exact ? std::max(result.value, floor) : root_bound;
+  return result;
+}
+
+}  // namespace kestor::ls

@@ -1,0 +1,33 @@
+// The pricing problem of the column generation: the most valuable pattern on one bar,
+// searched exactly under the fit test of place_pattern.
+#pragma once
+
+#include "least_stock.h"
+
+#include <vector>
+
+namespace kestor::ls {
+
+struct BestPattern {
+  std::vector<int> count;  // pieces of each part; all 0 when nothing beat `floor`
+  double value = 0.0;      // sum of value[i] * count[i]
+  float residue = 0.0f;
+  bool exact = true;       // the search ran to its end (no node limit reached)
+  double upper = 0.0;      // no valid pattern is worth more than this
+  // Patterns the search held as its best before the last one, also worth more than
+  // floor (valid, the most recent first): more columns for one round of pricing.
+  std::vector<std::vector<int>> runners_up;
+};
+
+// The valid pattern on `bar` with the greatest sum of value[i] per piece of part i, at
+// most bound[i] pieces of part i, counting only patterns worth more than `floor`.
+// Parts with value 0 or bound 0 take no piece. At most node_limit nodes are searched.
+BestPattern best_pattern(const Job& job, int bar, const std::vector<double>& value,
+                         const std::vector<long>& bound, double floor, long node_limit);
+
+// The same, searched only by the fit test (best_pattern comes here when the best by the
+// sum of the widths does not pass it).
+BestPattern exact_best_pattern(const Job& job, int bar, const std::vector<double>& value,
+                               const std::vector<long>& bound, double floor, long node_limit);
+
+}  // namespace kestor::ls

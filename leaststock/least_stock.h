@@ -1,0 +1,92 @@
+// Internals of the optimiser library kestor_ls: plans that use as little stock as
+// practical. Column generation on the cutting-stock LP (CLP), the whole plan by
+// branch and bound on the generated patterns (CBC), a repair of what rounding leaves,
+// and the plan of kestor_2 always taken as a candidate. Only _calc leaves the library.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace kestor::ls {
+
+// A job as the mode solves it: the bar lengths of slots 0 to last_bar (ascending), the
+// cut width, and the parts (longest first) with their quantities.
+struct Job {
+  std::vector<float> bar;
+  float cut = 0.0f;
+  std::vector<float> len;
+  std::vector<long> qty;
+};
+
+// One pattern of a plan: bar slot, how many bars are cut this way, pieces of each part
+// (count[i] for part i of the job), and the residue of one such bar as the pieces
+// leave it when placed from the longest to the shortest.
+struct Pattern {
+  int bar = 0;
+  long times = 0;
+  std::vector<int> count;
+  float residue = 0.0f;
+};
+
+using Plan = std::vector<Pattern>;
+
+// Fit test and residue of a pattern: the pieces are placed from the longest part to the
+// shortest; a piece fits while its length is less than what is left plus 0.001, and
+// takes its length plus the cut width (formed in double, what is left kept as float).
+// Returns false when a piece does not fit; otherwise sets residue.
+bool place_pattern(const Job& job, int bar, const std::vector<int>& count, float& residue);
+
+// Total bar length of a plan, in double.
+double plan_stock(const Job& job, const Plan& plan);
+
+// The least sum of bar lengths (any number of bars of each length) at or above `target`,
+// allowing a relative 1e-9 for the LP's rounding.
+double round_up_to_stock(const std::vector<float>& bar, double target);
+
+// Work limits, all counts: they decide the result, so it is the same on every machine.
+struct Limits {
+  long knapsack_nodes = 200000;   // per pricing problem
+  int max_columns = 3000;         // patterns generated in all
+  int lp_iterations = 200000;     // simplex iterations per LP solve
+  int cbc_nodes = 500;            // branch-and-bound nodes
+  int enumerated_columns = 5000;  // patterns listed for a plan at the bound
+};
+
+// What the solve found, besides the plan.
+struct Solution {
+  Plan plan;
+  double stock = 0.0;           // total bar length of the plan
+  double lp_bound = 0.0;        // a lower bound on the stock of any plan (LP based)
+  double rounded_bound = 0.0;   // round_up_to_stock(lp_bound)
+  bool lp_optimal = false;      // the column generation proved the LP optimum
+  int columns = 0;
+};
+
+// The least-stock plan of a job whose parts all fit the longest bar and whose pieces take
+// a positive length. Every part is cut exactly its quantity.
+Solution solve_least_stock(const Job& job, const Limits& limits = Limits{});
+
+// Writes a plan as a result file (the format kestor_2 writes, patterns of any length),
+// through a temporary file renamed over the target. Returns false when it could not.
+bool write_plan_file(const char* name, const Job& job, const Plan& plan);
+
+// Reads the bars used per bar slot from a result file ("BARS:" lines). Returns false when
+// the file is missing or not of that form.
+bool read_bars_used(const char* name, int slots, std::vector<long long>& bars_used);
+
+// One call of the mode, as _calc makes it, with what it found.
+struct CallReport {
+  bool wrote = false;            // a result file was written
+  bool least_stock_plan = false; // it holds the mode's own plan, not kestor_2's
+  double default_stock = 0.0;
+  double stock = 0.0;            // of the plan written
+  double lp_bound = 0.0;
+  double rounded_bound = 0.0;
+};
+
+CallReport least_stock_calc(const char* result_file, const float* bar_table,
+                            int16_t last_bar_index, float cut, int16_t n,
+                            const float* part_len, int16_t* part_qty,
+                            const Limits& limits = Limits{});
+
+}  // namespace kestor::ls

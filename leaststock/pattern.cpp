@@ -1,0 +1,77 @@
+// The fit rule of a pattern, the stock of a plan and the rounding of a bound to stock.
+#include "least_stock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace kestor::ls {
+
+bool place_pattern(const Job& job, int bar, const std::vector<int>& count, float& residue) {
+  float left = job.bar[bar];
+  for (size_t i = 0; i < job.len.size(); ++i) {
+    const double piece = static_cast<double>(job.len[i]) + static_cast<double>(job.cut);
+    for (int k = 0; k < count[i]; ++k) {
+      if (!(static_cast<double>(job.len[i]) < static_cast<double>(left) + 0.001)) return false;
+      left = static_cast<float>(static_cast<double>(left) - piece);
+    }
+  }
+  residue = left;
+  return true;
+}
+
+double plan_stock(const Job& job, const Plan& plan) {
+  double stock = 0.0;
+  for (const Pattern& p : plan) {
+    stock += static_cast<double>(job.bar[p.bar]) * static_cast<double>(p.times);
+  }
+  return stock;
+}
+
+namespace {
+
+// The least sum at or above `goal` of bars of slots `slot` on, with `partial` already
+// taken: each shorter bar up to `cap` times, the longest bar closing the sum.
+void least_sum(const std::vector<float>& bar, size_t slot, double goal, double partial,
+               const std::vector<long>& cap, double& best) {
+  const size_t top = bar.size() - 1;
+  if (slot == top) {
+    const double longest = static_cast<double>(bar[top]);
+    const double more = std::max(0.0, std::ceil((goal - partial) / longest));
+    best = std::min(best, partial + more * longest);
+    return;
+  }
+  for (long c = 0; c <= cap[slot]; ++c) {
+    const double with = partial + static_cast<double>(c) * static_cast<double>(bar[slot]);
+    if (with >= best) break;
+    least_sum(bar, slot + 1, goal, with, cap, best);
+    if (with >= goal) break;
+  }
+}
+
+}  // namespace
+
+double round_up_to_stock(const std::vector<float>& bar, double target) {
+  if (bar.empty() || target <= 0.0) return 0.0;
+  const double goal = target - 1e-9 * std::fabs(target);
+  double best = std::ceil(goal / static_cast<double>(bar.back())) *
+                static_cast<double>(bar.back());
+  // Counts of each shorter bar to try: for whole-number lengths, below the longest
+  // length over their greatest common divisor (that many bars of the shorter length make
+  // a whole number of the longest, which the longest bars close as well), else a fixed
+  // number that keeps the combinations to a few hundred thousand.
+  const int shorter = static_cast<int>(bar.size()) - 1;
+  const long fixed = shorter <= 1 ? 20000 : shorter == 2 ? 500 : 60;
+  std::vector<long> cap(bar.size(), fixed);
+  const float top = bar.back();
+  for (int b = 0; b < shorter; ++b) {
+    if (std::floor(bar[b]) == bar[b] && std::floor(top) == top && top < 1e9f && bar[b] >= 1.0f) {
+      const long divisor = std::gcd(static_cast<long>(bar[b]), static_cast<long>(top));
+      cap[b] = std::min(fixed, static_cast<long>(top) / divisor - 1);
+    }
+  }
+  least_sum(bar, 0, goal, 0.0, cap, best);
+  return best;
+}
+
+}  // namespace kestor::ls

@@ -1,0 +1,32 @@
+// The whole search of one _calc call, kept in the static library so that other
+// optimisers can take its plan as a candidate.
+#include "optimiser.h"
+
+namespace kestor::opt {
+
+void search_plans(const char* result_file, const float* bar_table, int16_t last_bar_index,
+                  float cut, int16_t n, const float* part_len, int16_t* part_qty) {
+  // Outside these bounds the tables cannot be trusted: do nothing at all.
+  if (n < 0 || n > MAX_PARTS || last_bar_index < 0 || last_bar_index >= BAR_SLOTS) return;
+  if (result_file == nullptr || bar_table == nullptr || part_len == nullptr ||
+      part_qty == nullptr) {
+    return;
+  }
+
+  for (int b = 0; b < BAR_SLOTS; ++b) bar_len[b] = bar_table[b];
+  cut_width = cut;
+  last_bar = last_bar_index;
+  part_qty[0] = n;
+
+  // The plan builds of this call share what best_bar_pattern found for each quantity
+  // table; lengths, bars and cut width are fixed until the call returns.
+  open_pattern_cache();
+  forget_kept_completions();
+  double best_total = NO_PLAN_TOTAL;
+  for (int s = 1; s <= part_qty[0] + 1; ++s) {
+    best_total = build_plan(part_qty, part_len, static_cast<int16_t>(s), result_file, best_total);
+  }
+  close_pattern_cache();
+}
+
+}  // namespace kestor::opt

@@ -1,0 +1,294 @@
+// The least-stock mode through the built libkestor_ls.so, loaded by name as the program
+// loads it, with kestor_2 beside it for comparison, and its file writer against
+// kestor_2's.
+#include "least_stock.h"
+#include "optimiser.h"
+#include "plan_checker.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace kestor::ls::testing {
+namespace {
+
+using jobs::CalcJob;
+using CalcFunction = int16_t (*)(const char*, const float*, int16_t, float, int16_t,
+                                 const float*, int16_t*);
+
+CalcFunction load_calc(const char* path) {
+  void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return nullptr;
+  return reinterpret_cast<CalcFunction>(dlsym(library, "_calc"));
+}
+
+CalcFunction least_stock() {
+  static CalcFunction calc = load_calc(KESTOR_LS_LIBRARY);
+  return calc;
+}
+
+CalcFunction default_mode() {
+  static CalcFunction calc = load_calc(KESTOR_2_LIBRARY);
+  return calc;
+}
+
+std::filesystem::path scratch_dir() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("kestor_ls_" + std::to_string(getpid()) + "_" + name);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs one mode on a copy of the job's tables into `file`; returns the file's bytes, or
+// "(none)" when the call wrote no file.
+std::string run(CalcFunction calc, const CalcJob& job, const std::filesystem::path& file) {
+  std::filesystem::remove(file);
+  std::vector<int16_t> qty = job.qty;
+  std::vector<float> len = job.len;
+  EXPECT_EQ(calc(file.c_str(), job.bar, job.last_bar, job.cut, job.n(), len.data(), qty.data()),
+            0);
+  EXPECT_EQ(qty[0], job.n());
+  if (!std::filesystem::exists(file)) return "(none)";
+  return read_file(file);
+}
+
+// Every printed length of a job names one part and one bar, so the checker can tell them.
+bool printed_apart(const CalcJob& job) {
+  std::set<std::string> parts, bars;
+  for (int i = 1; i <= job.n(); ++i) parts.insert(format_g(job.len[i]));
+  for (int b = 0; b <= job.last_bar; ++b) bars.insert(format_g(job.bar[b]));
+  return static_cast<int>(parts.size()) == job.n() &&
+         static_cast<int>(bars.size()) == job.last_bar + 1;
+}
+
+#ifdef KESTOR_SANITIZE_BUILD
+constexpr int SEEDS = 2;
+#else
+constexpr int SEEDS = 6;
+#endif
+
+struct Family {
+  const char* name;
+  CalcJob (*make)(unsigned seed);
+};
+
+const Family FAMILIES[] = {
+    {"uniform 120", [](unsigned s) { return jobs::uniform(120, s); }},
+    {"triples 60", [](unsigned s) { return jobs::triples(60, s); }},
+    {"real 6 m n=20", [](unsigned s) { return jobs::realistic({6000}, 20, s); }},
+    {"real 12 m n=10", [](unsigned s) { return jobs::realistic({12000}, 10, s); }},
+    {"real 6+12 m n=15", [](unsigned s) { return jobs::realistic({6000, 12000}, 15, s); }},
+    {"real four n=12",
+     [](unsigned s) { return jobs::realistic({3000, 6000, 9000, 12000}, 12, s); }},
+    {"timber n=15", [](unsigned s) { return jobs::realistic({3600, 4200, 4800, 6000}, 15, s, 4); }},
+    {"short parts", [](unsigned s) { return jobs::short_parts(s); }},
+};
+
+// On seeded jobs of every family: the plan passes the checker, uses no more stock than
+// kestor_2's plan, and is kestor_2's file byte for byte when it saves nothing.
+TEST(LeastStock, SeededJobsGiveCheckedPlansWithNoMoreStockThanTheDefault) {
+  ASSERT_NE(least_stock(), nullptr) << dlerror();
+  ASSERT_NE(default_mode(), nullptr) << dlerror();
+  const auto dir = scratch_dir();
+  int saved = 0;
+  for (const Family& family : FAMILIES) {
+    for (unsigned seed = 1; seed <= SEEDS; ++seed) {
+      const CalcJob job = family.make(seed);
+      ASSERT_TRUE(printed_apart(job)) << family.name << " seed " << seed;
+      SCOPED_TRACE(std::string(family.name) + " seed " + std::to_string(seed));
+      const std::string mine = run(least_stock(), job, dir / "tmp.out");
+      const std::string theirs = run(default_mode(), job, dir / "default.out");
+      const CheckedPlan checked = check_plan(mine, job);
+      ASSERT_EQ(checked.error, "") << mine;
+      // The checker holds kestor_2's plans to the same rules.
+      const CheckedPlan reference = check_plan(theirs, job);
+      ASSERT_EQ(reference.error, "") << theirs;
+      EXPECT_LE(checked.stock, reference.stock);
+      if (checked.stock == reference.stock) {
+        EXPECT_EQ(mine, theirs);
+      } else {
+        ++saved;
+      }
+    }
+  }
+  // The mode is worth having on these families at all.
+  EXPECT_GT(saved, 0);
+}
+
+struct KnownOptimum {
+  const char* name;
+  CalcJob job;
+  double stock;
+  int more_than_pieces;  // some pattern holds more pieces than this
+};
+
+CalcJob make(std::vector<float> bars, float cut, std::vector<std::pair<float, long>> parts) {
+  std::map<float, long, std::greater<float>> pieces(parts.begin(), parts.end());
+  return jobs::from_lengths(bars, cut, pieces);
+}
+
+TEST(LeastStock, ReachesKnownOptima) {
+  ASSERT_NE(least_stock(), nullptr) << dlerror();
+  std::vector<KnownOptimum> cases = {
+      // 100 mm spacers from 12 m bars: 120 a bar without cut width, 116 at cut width 3.
+      {"spacers", make({12000}, 0, {{100, 1000}}), 9 * 12000.0, 51},
+      {"spacers cut 3", make({12000}, 3, {{100, 2000}, {350, 40}}), 19 * 12000.0, 51},
+      // Two stock lengths, each filled exactly.
+      {"two stock lengths", make({5000, 6000}, 0, {{3000, 2}, {2500, 4}}), 16000.0, 0},
+      // 12500 of pieces; no mix of bars of 13000 holds them, 7000 + 4000 + 3000 does.
+      {"three stock lengths",
+       make({3000, 4000, 7000}, 0, {{3500, 1}, {2000, 3}, {1500, 2}}), 14000.0, 0},
+  };
+  for (unsigned seed = 1; seed <= 3; ++seed) {
+    const CalcJob t = jobs::triples(60, seed);
+    cases.push_back({"triples", t, 20 * 1000.0, 0});
+  }
+  const auto dir = scratch_dir();
+  for (const KnownOptimum& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = run(least_stock(), c.job, dir / "tmp.out");
+    const CheckedPlan checked = check_plan(file, c.job);
+    ASSERT_EQ(checked.error, "") << file;
+    EXPECT_EQ(checked.stock, c.stock) << file;
+    EXPECT_GT(checked.longest_pattern, c.more_than_pieces) << file;
+  }
+}
+
+TEST(LeastStock, SameInputGivesTheSameBytes) {
+  ASSERT_NE(least_stock(), nullptr) << dlerror();
+  const auto dir = scratch_dir();
+  for (const CalcJob& job : {jobs::realistic({6000, 12000}, 20, 7), jobs::uniform(120, 3)}) {
+    const std::string first = run(least_stock(), job, dir / "a.out");
+    const std::string second = run(least_stock(), job, dir / "b.out");
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(check_plan(first, job).error, "");
+  }
+}
+
+// Inputs the program never passes: the mode does what kestor_2 does with them.
+TEST(LeastStock, InputsTheProgramNeverPassesAreHandledAsTheDefaultHandlesThem) {
+  ASSERT_NE(least_stock(), nullptr) << dlerror();
+  ASSERT_NE(default_mode(), nullptr) << dlerror();
+  const auto dir = scratch_dir();
+  struct Case {
+    const char* name;
+    CalcJob job;
+    int16_t n;
+  };
+  CalcJob ascending = make({6000}, 3, {{1000, 3}, {2000, 2}});
+  std::swap(ascending.len[1], ascending.len[2]);
+  CalcJob too_long = make({6000}, 3, {{7000, 1}, {1000, 2}});
+  CalcJob negative = make({6000}, 3, {{2500, 3}, {1000, 2}});
+  negative.qty[1] = -4;
+  CalcJob zero_width = make({6000}, -100, {{100, 3}});
+  const Case cases[] = {
+      {"lengths ascending", ascending, ascending.n()},
+      {"part longer than any bar", too_long, too_long.n()},
+      {"negative quantity", negative, negative.n()},
+      {"pieces of no length", zero_width, zero_width.n()},
+      {"no parts", make({6000}, 3, {}), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(run(least_stock(), c.job, dir / "tmp.out"), run(default_mode(), c.job, dir / "d.out"));
+  }
+  // No plan at all leaves what was there before, as kestor_2 does.
+  {
+    const auto stale = dir / "stale.out";
+    std::ofstream(stale, std::ios::binary) << "earlier\r\n";
+    std::vector<int16_t> qty = too_long.qty;
+    least_stock()(stale.c_str(), too_long.bar, too_long.last_bar, too_long.cut, too_long.n(),
+                  too_long.len.data(), qty.data());
+    EXPECT_EQ(read_file(stale), "earlier\r\n");
+    std::filesystem::remove(stale);
+  }
+  // n or last_bar out of range: nothing at all, not even a file.
+  CalcJob job = make({6000}, 3, {{1000, 3}});
+  std::vector<int16_t> qty = job.qty;
+  const auto file = dir / "none.out";
+  EXPECT_EQ(least_stock()(file.c_str(), job.bar, 0, 3, -1, job.len.data(), qty.data()), 0);
+  EXPECT_EQ(least_stock()(file.c_str(), job.bar, 0, 3, 101, job.len.data(), qty.data()), 0);
+  EXPECT_EQ(least_stock()(file.c_str(), job.bar, 5, 3, 1, job.len.data(), qty.data()), 0);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_EQ(qty[0], 0);
+  // Nothing is left beside the result file.
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "tmp.out" || name == "d.out") << name;
+  }
+}
+
+// The mode's writer and kestor_2's give the same bytes for a plan both can hold: wraps,
+// a wrap after the last piece, a negative residue, unused bar lengths.
+TEST(LeastStockFile, WritesWhatKestor2WritesForTheSamePlan) {
+  const auto dir = scratch_dir();
+  Job job;
+  job.bar = {600.0f, 1000.0f, 5000.0f};
+  job.cut = 0.0f;
+  job.len = {149.0f, 25.0f, 1.5f};
+  job.qty = {0, 0, 0};
+  Plan plan;
+  plan.push_back(Pattern{1, 3, {2, 23, 0}, 25.0f});
+  plan.push_back(Pattern{0, 1, {0, 12, 0}, 300.0f});
+  plan.push_back(Pattern{0, 2, {4, 0, 1}, -2.0f});
+  plan.push_back(Pattern{1, 1, {0, 0, 51}, 923.5f});
+  ASSERT_TRUE(write_plan_file((dir / "mine.out").c_str(), job, plan));
+
+  for (int b = 0; b < 3; ++b) opt::bar_len[b] = job.bar[b];
+  opt::last_bar = 2;
+  float len[opt::TABLE_SLOTS] = {0.0f, 149.0f, 25.0f, 1.5f};
+  static opt::cutting_plan records;
+  static opt::residue_table residue;
+  opt::pattern_count(records) = static_cast<int16_t>(plan.size());
+  for (size_t i = 0; i < plan.size(); ++i) {
+    opt::cut_pattern& record = records.record[i + 1];
+    opt::start_pattern(record, plan[i].bar);
+    record.word[opt::TIMES_WORD] = static_cast<int16_t>(plan[i].times);
+    int w = opt::FIRST_PIECE_WORD;
+    for (int p = 0; p < 3; ++p) {
+      for (int k = 0; k < plan[i].count[p]; ++k) record.word[w++] = static_cast<int16_t>(p + 1);
+    }
+    record.word[w] = opt::PATTERN_END;
+    residue[i + 1] = plan[i].residue;
+  }
+  opt::write_result_file((dir / "theirs.out").c_str(), len, records, residue);
+  EXPECT_EQ(read_file(dir / "mine.out"), read_file(dir / "theirs.out"));
+}
+
+// A pattern of any length: 400 pieces wrap line after line, and the checker reads it.
+TEST(LeastStockFile, PatternsOfAnyLengthWrapAsTheFormatSays) {
+  const auto dir = scratch_dir();
+  CalcJob calc_job = make({12000}, 0, {{30, 400}});
+  Job job;
+  job.bar = {12000.0f};
+  job.len = {30.0f};
+  job.qty = {400};
+  Plan plan{Pattern{0, 1, {400}, 0.0f}};
+  place_pattern(job, 0, plan[0].count, plan[0].residue);
+  ASSERT_TRUE(write_plan_file((dir / "tmp.out").c_str(), job, plan));
+  const std::string text = read_file(dir / "tmp.out");
+  EXPECT_EQ(check_plan(text, calc_job).error, "") << text;
+  EXPECT_GT(text.size(), 2000u);
+}
+
+}  // namespace
+}  // namespace kestor::ls::testing
