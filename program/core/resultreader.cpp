@@ -75,10 +75,12 @@ class Cursor {
   size_t i_ = 0;
 };
 
-std::optional<int16_t> WholeCount(std::string_view text) {
+// A whole number that a double holds exactly (up to 2^53 either way).
+std::optional<int64_t> WholeCount(std::string_view text) {
+  constexpr double kExact = 9007199254740992.0;
   const std::optional<double> v = NumericValue(text);
-  if (!v || *v != std::floor(*v) || *v < -32768.0 || *v > 32767.0) return std::nullopt;
-  return static_cast<int16_t>(*v);
+  if (!v || *v != std::floor(*v) || *v < -kExact || *v > kExact) return std::nullopt;
+  return static_cast<int64_t>(*v);
 }
 
 }  // namespace

@@ -24,7 +24,9 @@ struct ResultFile {
   };
 
   struct Bar {
-    int16_t count = 0;
+    // Wider than the quantities: a plan at the program's limits uses far more than
+    // 32767 bars of one length, and the optimiser writes the count in full.
+    int64_t count = 0;
     std::string length;  // the bar length as the file writes it, e.g. "6000.00"
   };
 
@@ -43,7 +45,7 @@ struct ResultFile {
 // Fields of a record: blanks (and line ends) before a field are skipped; a number field
 // ends at a blank, a comma or the end of the line; a text field runs from its first
 // non-blank character to the next comma or the end of the line. A count must be a whole
-// number from -32768 to 32767, a total any finite number.
+// number that a double holds exactly, a total any finite number.
 ResultFile ParseResultFile(std::string_view bytes, int barCount);
 
 // Reads and parses the file at path; Error::CannotOpen when it cannot be read.

@@ -41,6 +41,17 @@ TEST(ResultReader, ReadsPatternsBarsAndTotals) {
   EXPECT_EQ(r.totalWaste, 123.5);
 }
 
+// At the program's limits (100 lengths of 32767 pieces) one bar length can take far
+// more than 32767 bars; the optimiser writes the count in full.
+TEST(ResultReader, ReadsBarCountsBeyondTheQuantities) {
+  const ResultFile r = ParseResultFile(
+      "32767 x 6000 =  3000 + 3000 ; residue 0\r\nBARS:\r\n350000  6000.00\r\n"
+      "TOTAL:\r\n2100000000.00   0.00\r\n", 1);
+  ASSERT_EQ(r.error, Error::None);
+  ASSERT_EQ(r.bars.size(), 1u);
+  EXPECT_EQ(r.bars[0].count, 350000);
+}
+
 TEST(ResultReader, ReadsOnlyTheBarLinesOfTheRun) {
   // With one bar length the second bar line is taken for the "TOTAL:" line and the
   // totals come from the line after it: the reader follows the run's count, not the file.
@@ -144,7 +155,7 @@ const DamagedCase kDamagedCases[] = {
      Error::BadField},
     {"CountWithFraction", "BARS:\r\n1.5  600.00\r\nTOTAL:\r\n600.00 10.00\r\n", 1,
      Error::BadField},
-    {"CountBeyond16Bits", "BARS:\r\n32768  600.00\r\nTOTAL:\r\n600.00 10.00\r\n", 1,
+    {"CountBeyondExactWholeNumbers", "BARS:\r\n1e17  600.00\r\nTOTAL:\r\n600.00 10.00\r\n", 1,
      Error::BadField},
     {"TotalNotNumeric", "BARS:\r\n1  600.00\r\nTOTAL:\r\n600.00 ten\r\n", 1,
      Error::BadField},
