@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace kestor::ls {
@@ -236,17 +237,19 @@ bool grid_best_pattern(const Job& job, int bar, const std::vector<double>& value
 
 }  // namespace
 
-BestPattern best_pattern(const Job& job, int bar, const std::vector<double>& value,
-                         const std::vector<long>& bound, double floor, long node_limit) {
+namespace {
+
+// The relaxed search for `bar`, set up and run with `node_limit` nodes.
+Relaxed relaxed_search(const Job& job, int bar, const std::vector<double>& value,
+                       const std::vector<long>& bound, double floor, long node_limit,
+                       double& room_wide) {
   const int n = static_cast<int>(job.len.size());
   Relaxed r;
   std::vector<int> order;
   for (int i = 0; i < n; ++i) {
     if (value[i] > 0.0 && bound[i] > 0) order.push_back(i);
   }
-  BestPattern result;
-  result.count.assign(n, 0);
-  if (order.empty()) return result;
+  if (order.empty()) return r;
   auto width_of = [&](int i) {
     return static_cast<double>(job.len[i]) + static_cast<double>(job.cut);
   };
@@ -257,7 +260,7 @@ BestPattern best_pattern(const Job& job, int bar, const std::vector<double>& val
   for (int i : order) min_width = std::min(min_width, width_of(i));
   const double bar_length = static_cast<double>(job.bar[bar]);
   const double room = bar_length + static_cast<double>(job.cut) + 0.001;
-  const double room_wide = room + (room / min_width + 1.0) * std::fabs(bar_length) * 1.2e-7;
+  room_wide = room + (room / min_width + 1.0) * std::fabs(bar_length) * 1.2e-7;
   for (int i : order) {
     r.part.push_back(i);
     r.width.push_back(width_of(i));
@@ -269,6 +272,42 @@ BestPattern best_pattern(const Job& job, int bar, const std::vector<double>& val
   r.best_value = floor;
   r.nodes_left = node_limit;
   r.visit(0, room_wide, 0.0);
+  return r;
+}
+
+}  // namespace
+
+BestPattern quick_pattern(const Job& job, int bar, const std::vector<double>& value,
+                          const std::vector<long>& bound, double floor, long node_limit) {
+  double room_wide = 0.0;
+  const Relaxed r = relaxed_search(job, bar, value, bound, floor, node_limit, room_wide);
+  BestPattern result;
+  result.count.assign(job.len.size(), 0);
+  result.exact = false;
+  result.upper = std::numeric_limits<double>::infinity();
+  for (size_t k = 0; k <= r.earlier.size(); ++k) {
+    const std::vector<int>& p = k == 0 ? r.best : r.earlier[k - 1];
+    float residue = 0.0f;
+    if (p.empty() || !place_pattern(job, bar, p, residue)) continue;
+    if (result.value == 0.0 && k == 0) {
+      result.count = p;
+      result.value = r.best_value;
+      result.residue = residue;
+    } else {
+      result.runners_up.push_back(p);
+    }
+  }
+  return result;
+}
+
+BestPattern best_pattern(const Job& job, int bar, const std::vector<double>& value,
+                         const std::vector<long>& bound, double floor, long node_limit) {
+  const int n = static_cast<int>(job.len.size());
+  BestPattern result;
+  result.count.assign(n, 0);
+  double room_wide = 0.0;
+  const Relaxed r = relaxed_search(job, bar, value, bound, floor, node_limit, room_wide);
+  if (r.part.empty()) return result;
   const double root_bound = r.bound(0, room_wide);
   if (r.stopped) {
     BestPattern by_grid;

@@ -50,6 +50,9 @@ struct Limits {
   int lp_iterations = 200000;     // simplex iterations per LP solve
   int cbc_nodes = 500;            // branch-and-bound nodes
   int enumerated_columns = 5000;  // patterns listed for a plan at the bound
+  long quick_nodes = 2000;        // per quick pricing problem (0: none)
+  int quick_rounds = 4;           // quick pricing rounds before an exact one
+  long quick_pieces = 10000;      // quick pricing only for jobs of at most this many pieces
 };
 
 // What the solve found, besides the plan.

@@ -211,6 +211,12 @@ class Master {
     lp_.setMaximumIterations(limits.lp_iterations);
     lp_.resize(rows(), 0);
     set_demand(job.qty);
+    // Quick pricing only where the plan has few enough pieces: with many, the rounded
+    // bound asks for the LP to a fine relative precision, which the weak columns of
+    // quick rounds only delay, and plans came out worse.
+    long pieces = 0;
+    for (long q : job.qty) pieces += q;
+    quick_ = limits.quick_nodes > 0 && pieces <= limits.quick_pieces;
     // Start: as many pieces of one part as fit, on each bar length.
     for (int i : part_of_row_) {
       for (int b = 0; b < static_cast<int>(job.bar.size()); ++b) {
@@ -267,11 +273,35 @@ class Master {
     std::vector<double> dual(n, 0.0);
     double bound = 0.0;
     optimal = false;
+    // Quick pricing rounds since the last exact one: quick rounds come first while they
+    // find columns, up to limits_.quick_rounds in a row.
+    int quick_rounds = 0;
     for (;;) {
       lp_.primal();
       const double z = lp_.objectiveValue();
       const double* row_dual = lp_.dualRowSolution();
       for (int r = 0; r < rows(); ++r) dual[part_of_row_[r]] = std::max(0.0, row_dual[r]);
+      if (quick_ && quick_rounds < limits_.quick_rounds) {
+        ++quick_rounds;
+        int found = 0;
+        for (int b = 0; b < bars; ++b) {
+          const double length = static_cast<double>(job_.bar[b]);
+          const BestPattern p = quick_pattern(job_, b, dual, demand_, length * (1.0 + 1e-9),
+                                              limits_.quick_nodes);
+          if (p.value > length * (1.0 + 1e-9) && add(b, p.count)) ++found;
+          for (const std::vector<int>& more : p.runners_up) {
+            if (add(b, more)) ++found;
+          }
+        }
+        // Until they find nothing (or the limits are near): an exact round then, which
+        // also gives the bound.
+        if (found > 0 && rounds > 1 &&
+            static_cast<int>(columns_.columns().size()) < limits_.max_columns) {
+          --rounds;
+          continue;
+        }
+      }
+      quick_rounds = 0;
       double theta = 1.0;
       bool exact = true;
       int added = 0;
@@ -314,6 +344,7 @@ class Master {
   std::vector<int> row_of_;
   std::vector<int> part_of_row_;
   std::vector<long> demand_;
+  bool quick_ = true;
 };
 
 // Diving on the LP: takes every pattern the LP cuts at least once as often as it does
