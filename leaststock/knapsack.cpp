@@ -112,6 +112,7 @@ struct Relaxed {
   double best_value = 0.0;
   long nodes_left = 0;
   bool stopped = false;
+  bool cut_siblings = true;
 
   // The fractional knapsack over the parts from position k on.
   double bound(size_t k, double room) const {
@@ -124,10 +125,15 @@ struct Relaxed {
     return total;
   }
 
-  void visit(size_t k, double room, double value) {
+  // Returns true when the bound cut the node off. The parts are in order of value per
+  // length, so with fewer pieces of part k the bound of a child can only fall: once one
+  // child is cut off, so are the ones after it (skipped with cut_siblings; the quick
+  // search keeps visiting them, which only spends nodes, as its columns came out better
+  // that way on the benchmark).
+  bool visit(size_t k, double room, double value) {
     if (--nodes_left < 0) {
       stopped = true;
-      return;
+      return false;
     }
     if (value > best_value) {
       if (!best.empty()) {
@@ -137,16 +143,19 @@ struct Relaxed {
       best_value = value;
       best = current;
     }
-    if (k == part.size()) return;
-    if (value + bound(k, room) <= best_value) return;
+    if (k == part.size()) return false;
+    if (value + bound(k, room) <= best_value) return true;
     const long fits = static_cast<long>(std::floor(room / width[k]));
     const long top = std::min(most[k], fits);
     for (long c = top; c >= 0 && !stopped; --c) {
       current[part[k]] = static_cast<int>(c);
-      visit(k + 1, room - static_cast<double>(c) * width[k],
-            value + static_cast<double>(c) * val[k]);
+      if (visit(k + 1, room - static_cast<double>(c) * width[k],
+                value + static_cast<double>(c) * val[k]) && cut_siblings) {
+        break;
+      }
     }
     current[part[k]] = 0;
+    return false;
   }
 };
 
@@ -239,12 +248,14 @@ bool grid_best_pattern(const Job& job, int bar, const std::vector<double>& value
 
 namespace {
 
-// The relaxed search for `bar`, set up and run with `node_limit` nodes.
+// The relaxed search for `bar`, set up and run with `node_limit` nodes (cut_siblings: see
+// Relaxed::visit).
 Relaxed relaxed_search(const Job& job, int bar, const std::vector<double>& value,
                        const std::vector<long>& bound, double floor, long node_limit,
-                       double& room_wide) {
+                       double& room_wide, bool cut_siblings = true) {
   const int n = static_cast<int>(job.len.size());
   Relaxed r;
+  r.cut_siblings = cut_siblings;
   std::vector<int> order;
   for (int i = 0; i < n; ++i) {
     if (value[i] > 0.0 && bound[i] > 0) order.push_back(i);
@@ -280,7 +291,7 @@ Relaxed relaxed_search(const Job& job, int bar, const std::vector<double>& value
 BestPattern quick_pattern(const Job& job, int bar, const std::vector<double>& value,
                           const std::vector<long>& bound, double floor, long node_limit) {
   double room_wide = 0.0;
-  const Relaxed r = relaxed_search(job, bar, value, bound, floor, node_limit, room_wide);
+  const Relaxed r = relaxed_search(job, bar, value, bound, floor, node_limit, room_wide, false);
   BestPattern result;
   result.count.assign(job.len.size(), 0);
   result.exact = false;
