@@ -62,6 +62,7 @@ struct Solution {
   double lp_bound = 0.0;        // a lower bound on the stock of any plan (LP based)
   double rounded_bound = 0.0;   // round_up_to_stock(lp_bound)
   bool lp_optimal = false;      // the column generation proved the LP optimum
+  bool proven_least = false;    // a plan above the rounded bound proven to have least stock
   int columns = 0;
 };
 
@@ -85,6 +86,8 @@ struct CallReport {
   double stock = 0.0;            // of the plan written
   double lp_bound = 0.0;
   double rounded_bound = 0.0;
+  bool proven_least = false;     // the mode's plan lies above the rounded bound, and no plan
+                                 // has less stock
 };
 
 CallReport least_stock_calc(const char* result_file, const float* bar_table,

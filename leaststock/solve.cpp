@@ -498,8 +498,9 @@ bool patterns_within(const Job& job, const std::vector<long>& demand, double was
 
 // Branch and bound over every generated pattern for `demand`, starting from `plan`
 // (which covers it), stopping once a plan reaches `target`. Replaces `plan` when it
-// finds one with less stock.
-void branch_and_bound(const Job& job, const std::vector<int>& row_of,
+// finds one with less stock. Returns true when the search ran to its end: no plan over
+// these patterns has less stock than `plan` then.
+bool branch_and_bound(const Job& job, const std::vector<int>& row_of,
                       const std::vector<int>& part_of_row, ColumnSet& columns,
                       const std::vector<long>& demand, std::vector<Entry>& plan, double target,
                       const Limits& limits) {
@@ -564,18 +565,20 @@ void branch_and_bound(const Job& job, const std::vector<int>& row_of,
   StopAtBound stop(target + tolerance_of(target));
   model.passInEventHandler(&stop);
   model.branchAndBound();
+  const bool proven = model.isProvenOptimal();
   const double* solution = model.bestSolution();
-  if (solution == nullptr) return;
+  if (solution == nullptr) return false;
   std::vector<Entry> found;
   for (int k = 0; k < ncols; ++k) {
     const long t = static_cast<long>(std::floor(solution[k] + 0.5));
     if (t > 0) found.push_back(Entry{cols[k].bar, cols[k].count, t});
   }
   // A solution that leaves a piece uncut (it cannot, but rounding is checked) is not used.
-  if (anything(demand_left(demand, pieces_cut(job, found)))) return;
+  if (anything(demand_left(demand, pieces_cut(job, found)))) return false;
   if (entries_stock(job, found) < plan_stock_now - tolerance_of(plan_stock_now)) {
     plan = std::move(found);
   }
+  return proven;
 }
 
 void append(std::vector<Entry>& to, const std::vector<Entry>& from) {
@@ -635,20 +638,22 @@ Solution solve_least_stock(const Job& job, const Limits& limits) {
   append(fixed, rest);
   // Still above the bound: every pattern that a plan at the bound could use, if there are
   // few enough, and branch and bound over them for the whole demand.
+  double pieces = 0.0;
+  for (size_t i = 0; i < job.len.size(); ++i) {
+    pieces += static_cast<double>(job.qty[i]) *
+              (static_cast<double>(job.len[i]) + static_cast<double>(job.cut));
+  }
+  // A pattern of a plan of at most `stock` leaves at most what that stock leaves over
+  // the pieces, plus what the other bars can take below nothing (a last piece that fills
+  // its bar leaves minus the cut width).
+  auto waste_within = [&](double stock) {
+    const double bars = std::ceil(stock / static_cast<double>(job.bar.front()));
+    return stock - pieces + bars * (std::max(0.0, static_cast<double>(job.cut)) + 0.001);
+  };
   const double stock_now = entries_stock(job, fixed);
   if (stock_now > result.rounded_bound + tolerance_of(result.rounded_bound) &&
       limits.cbc_nodes > 0) {
-    double pieces = 0.0;
-    for (size_t i = 0; i < job.len.size(); ++i) {
-      pieces += static_cast<double>(job.qty[i]) *
-                (static_cast<double>(job.len[i]) + static_cast<double>(job.cut));
-    }
-    // A pattern of a plan at the bound leaves at most what the bound leaves over the
-    // pieces, plus what the other bars can take below nothing (a last piece that fills
-    // its bar leaves minus the cut width).
-    const double bars_at_bound = std::ceil(result.rounded_bound / static_cast<double>(job.bar.front()));
-    const double waste = result.rounded_bound - pieces +
-                         bars_at_bound * (std::max(0.0, static_cast<double>(job.cut)) + 0.001);
+    const double waste = waste_within(result.rounded_bound);
     ColumnSet all;
     if (patterns_within(job, job.qty, waste, limits.enumerated_columns, all)) {
       branch_and_bound(job, master.row_of(), master.part_of_row(), all, job.qty, fixed,
@@ -659,6 +664,18 @@ Solution solve_least_stock(const Job& job, const Limits& limits) {
       master.set_demand(job.qty);
       branch_and_bound(job, master.row_of(), master.part_of_row(), master.columns(), job.qty,
                        fixed, result.rounded_bound, limits);
+    }
+  }
+  // Still above the bound: every pattern a plan of less stock than this one could use,
+  // if there are few enough, and branch and bound over them; run to its end, it proves
+  // that no plan has less stock (or finds one).
+  const double stock_after = entries_stock(job, fixed);
+  if (stock_after > result.rounded_bound + tolerance_of(result.rounded_bound) &&
+      limits.cbc_nodes > 0) {
+    ColumnSet all;
+    if (patterns_within(job, job.qty, waste_within(stock_after), limits.enumerated_columns, all)) {
+      result.proven_least = branch_and_bound(job, master.row_of(), master.part_of_row(), all,
+                                             job.qty, fixed, result.rounded_bound, limits);
     }
   }
   result.columns = static_cast<int>(master.columns().columns().size());
