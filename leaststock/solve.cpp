@@ -98,7 +98,10 @@ void repair(const Job& job, std::vector<long>& left, std::vector<Entry>& plan,
     double best_share = -1.0;
     std::vector<int> best_count;
     for (int b = 0; b < static_cast<int>(job.bar.size()); ++b) {
-      const BestPattern p = best_pattern(job, b, width, left, 0.0, limits.knapsack_nodes);
+      // The fullest bar on a few nodes is enough for a repair; the exact search only
+      // where that finds no valid pattern.
+      BestPattern p = quick_pattern(job, b, width, left, 0.0, limits.repair_nodes);
+      if (p.value <= 0.0) p = best_pattern(job, b, width, left, 0.0, limits.knapsack_nodes);
       if (p.value <= 0.0) continue;
       const double share = p.value / static_cast<double>(job.bar[b]);
       if (share > best_share) {
