@@ -104,11 +104,11 @@ std::string scratch_file() {
 
 void print_table(const std::vector<Family>& all, const std::string& file) {
   std::printf("| family | jobs | default | least stock | bound | saving | bars saved | "
-              "at bound | over by 1+ bar | median s | max s | default median s |\n");
-  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+              "at bound | above, proven least | over by 1+ bar | median s | max s | default median s |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const Family& f : all) {
     double def = 0, ls = 0, bound = 0, bars_saved = 0;
-    int at_bound = 0, over = 0;
+    int at_bound = 0, proven = 0, over = 0;
     std::vector<double> times, default_times;
     for (const CalcJob& job : f.jobs) {
       default_times.push_back(default_seconds(job, file));
@@ -119,7 +119,11 @@ void print_table(const std::vector<Family>& all, const std::string& file) {
       bound += r.report.rounded_bound;
       bars_saved += (r.report.default_stock - r.report.stock) / longest;
       const double tol = 1e-6 * std::max(1.0, r.report.rounded_bound);
-      if (r.report.stock <= r.report.rounded_bound + tol) ++at_bound;
+      if (r.report.stock <= r.report.rounded_bound + tol) {
+        ++at_bound;
+      } else if (r.report.proven_least) {
+        ++proven;
+      }
       if (r.report.stock > r.report.rounded_bound + longest + tol) ++over;
       times.push_back(r.seconds);
     }
@@ -127,9 +131,9 @@ void print_table(const std::vector<Family>& all, const std::string& file) {
     std::sort(default_times.begin(), default_times.end());
     const double median = times[times.size() / 2];
     std::printf(
-        "| %s | %zu | %.0f | %.0f | %.0f | %.2f %% | %.1f | %d | %d | %.3f | %.3f | %.3f |\n",
+        "| %s | %zu | %.0f | %.0f | %.0f | %.2f %% | %.1f | %d | %d | %d | %.3f | %.3f | %.3f |\n",
         f.name.c_str(), f.jobs.size(), def, ls, bound, 100.0 * (def - ls) / def, bars_saved,
-        at_bound, over, median, times.back(), default_times[default_times.size() / 2]);
+        at_bound, proven, over, median, times.back(), default_times[default_times.size() / 2]);
     std::fflush(stdout);
   }
 }

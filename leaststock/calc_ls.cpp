@@ -84,6 +84,9 @@ CallReport least_stock_calc(const char* result_file, const float* bar_table,
     report.least_stock_plan = true;
     report.stock = solution.stock;
   }
+  // Proven for the mode's plan; kestor_2's, when kept, has no less stock than it.
+  report.proven_least = solution.proven_least && !solution.plan.empty() &&
+                        report.stock <= solution.stock + 0.001;
   return report;
 }
 

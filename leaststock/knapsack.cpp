@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace kestor::ls {
@@ -111,6 +112,7 @@ struct Relaxed {
   double best_value = 0.0;
   long nodes_left = 0;
   bool stopped = false;
+  bool cut_siblings = true;
 
   // The fractional knapsack over the parts from position k on.
   double bound(size_t k, double room) const {
@@ -123,10 +125,15 @@ struct Relaxed {
     return total;
   }
 
-  void visit(size_t k, double room, double value) {
+  // Returns true when the bound cut the node off. The parts are in order of value per
+  // length, so with fewer pieces of part k the bound of a child can only fall: once one
+  // child is cut off, so are the ones after it (skipped with cut_siblings; the quick
+  // search keeps visiting them, which only spends nodes, as its columns came out better
+  // that way on the benchmark).
+  bool visit(size_t k, double room, double value) {
     if (--nodes_left < 0) {
       stopped = true;
-      return;
+      return false;
     }
     if (value > best_value) {
       if (!best.empty()) {
@@ -136,16 +143,19 @@ struct Relaxed {
       best_value = value;
       best = current;
     }
-    if (k == part.size()) return;
-    if (value + bound(k, room) <= best_value) return;
+    if (k == part.size()) return false;
+    if (value + bound(k, room) <= best_value) return true;
     const long fits = static_cast<long>(std::floor(room / width[k]));
     const long top = std::min(most[k], fits);
     for (long c = top; c >= 0 && !stopped; --c) {
       current[part[k]] = static_cast<int>(c);
-      visit(k + 1, room - static_cast<double>(c) * width[k],
-            value + static_cast<double>(c) * val[k]);
+      if (visit(k + 1, room - static_cast<double>(c) * width[k],
+                value + static_cast<double>(c) * val[k]) && cut_siblings) {
+        break;
+      }
     }
     current[part[k]] = 0;
+    return false;
   }
 };
 
@@ -236,17 +246,21 @@ bool grid_best_pattern(const Job& job, int bar, const std::vector<double>& value
 
 }  // namespace
 
-BestPattern best_pattern(const Job& job, int bar, const std::vector<double>& value,
-                         const std::vector<long>& bound, double floor, long node_limit) {
+namespace {
+
+// The relaxed search for `bar`, set up and run with `node_limit` nodes (cut_siblings: see
+// Relaxed::visit).
+Relaxed relaxed_search(const Job& job, int bar, const std::vector<double>& value,
+                       const std::vector<long>& bound, double floor, long node_limit,
+                       double& room_wide, bool cut_siblings = true) {
   const int n = static_cast<int>(job.len.size());
   Relaxed r;
+  r.cut_siblings = cut_siblings;
   std::vector<int> order;
   for (int i = 0; i < n; ++i) {
     if (value[i] > 0.0 && bound[i] > 0) order.push_back(i);
   }
-  BestPattern result;
-  result.count.assign(n, 0);
-  if (order.empty()) return result;
+  if (order.empty()) return r;
   auto width_of = [&](int i) {
     return static_cast<double>(job.len[i]) + static_cast<double>(job.cut);
   };
@@ -257,7 +271,7 @@ BestPattern best_pattern(const Job& job, int bar, const std::vector<double>& val
   for (int i : order) min_width = std::min(min_width, width_of(i));
   const double bar_length = static_cast<double>(job.bar[bar]);
   const double room = bar_length + static_cast<double>(job.cut) + 0.001;
-  const double room_wide = room + (room / min_width + 1.0) * std::fabs(bar_length) * 1.2e-7;
+  room_wide = room + (room / min_width + 1.0) * std::fabs(bar_length) * 1.2e-7;
   for (int i : order) {
     r.part.push_back(i);
     r.width.push_back(width_of(i));
@@ -269,6 +283,42 @@ BestPattern best_pattern(const Job& job, int bar, const std::vector<double>& val
   r.best_value = floor;
   r.nodes_left = node_limit;
   r.visit(0, room_wide, 0.0);
+  return r;
+}
+
+}  // namespace
+
+BestPattern quick_pattern(const Job& job, int bar, const std::vector<double>& value,
+                          const std::vector<long>& bound, double floor, long node_limit) {
+  double room_wide = 0.0;
+  const Relaxed r = relaxed_search(job, bar, value, bound, floor, node_limit, room_wide, false);
+  BestPattern result;
+  result.count.assign(job.len.size(), 0);
+  result.exact = false;
+  result.upper = std::numeric_limits<double>::infinity();
+  for (size_t k = 0; k <= r.earlier.size(); ++k) {
+    const std::vector<int>& p = k == 0 ? r.best : r.earlier[k - 1];
+    float residue = 0.0f;
+    if (p.empty() || !place_pattern(job, bar, p, residue)) continue;
+    if (result.value == 0.0 && k == 0) {
+      result.count = p;
+      result.value = r.best_value;
+      result.residue = residue;
+    } else {
+      result.runners_up.push_back(p);
+    }
+  }
+  return result;
+}
+
+BestPattern best_pattern(const Job& job, int bar, const std::vector<double>& value,
+                         const std::vector<long>& bound, double floor, long node_limit) {
+  const int n = static_cast<int>(job.len.size());
+  BestPattern result;
+  result.count.assign(n, 0);
+  double room_wide = 0.0;
+  const Relaxed r = relaxed_search(job, bar, value, bound, floor, node_limit, room_wide);
+  if (r.part.empty()) return result;
   const double root_bound = r.bound(0, room_wide);
   if (r.stopped) {
     BestPattern by_grid;

@@ -25,6 +25,13 @@ struct BestPattern {
 BestPattern best_pattern(const Job& job, int bar, const std::vector<double>& value,
                          const std::vector<long>& bound, double floor, long node_limit);
 
+// A quick look for patterns worth more than `floor`: the search by the sum of the widths
+// with at most node_limit nodes, its best and earlier bests that pass the fit test (the
+// best in count when it does, the others as runners-up). Proves nothing: exact is false
+// and upper infinite.
+BestPattern quick_pattern(const Job& job, int bar, const std::vector<double>& value,
+                          const std::vector<long>& bound, double floor, long node_limit);
+
 // The same, searched only by the fit test (best_pattern comes here when the best by the
 // sum of the widths does not pass it).
 BestPattern exact_best_pattern(const Job& job, int bar, const std::vector<double>& value,

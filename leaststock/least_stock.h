@@ -48,8 +48,12 @@ struct Limits {
   long knapsack_nodes = 200000;   // per pricing problem
   int max_columns = 3000;         // patterns generated in all
   int lp_iterations = 200000;     // simplex iterations per LP solve
-  int cbc_nodes = 500;            // branch-and-bound nodes
+  int cbc_nodes = 350;            // branch-and-bound nodes
   int enumerated_columns = 5000;  // patterns listed for a plan at the bound
+  long quick_nodes = 2000;        // per quick pricing problem (0: none)
+  int quick_rounds = 4;           // quick pricing rounds before an exact one
+  long quick_pieces = 10000;      // quick pricing only for jobs of at most this many pieces
+  long repair_nodes = 20000;      // per quick search for the fullest bar of the repair
 };
 
 // What the solve found, besides the plan.
@@ -59,6 +63,7 @@ struct Solution {
   double lp_bound = 0.0;        // a lower bound on the stock of any plan (LP based)
   double rounded_bound = 0.0;   // round_up_to_stock(lp_bound)
   bool lp_optimal = false;      // the column generation proved the LP optimum
+  bool proven_least = false;    // a plan above the rounded bound proven to have least stock
   int columns = 0;
 };
 
@@ -82,6 +87,8 @@ struct CallReport {
   double stock = 0.0;            // of the plan written
   double lp_bound = 0.0;
   double rounded_bound = 0.0;
+  bool proven_least = false;     // the mode's plan lies above the rounded bound, and no plan
+                                 // has less stock
 };
 
 CallReport least_stock_calc(const char* result_file, const float* bar_table,

@@ -98,7 +98,10 @@ void repair(const Job& job, std::vector<long>& left, std::vector<Entry>& plan,
     double best_share = -1.0;
     std::vector<int> best_count;
     for (int b = 0; b < static_cast<int>(job.bar.size()); ++b) {
-      const BestPattern p = best_pattern(job, b, width, left, 0.0, limits.knapsack_nodes);
+      // The fullest bar on a few nodes is enough for a repair; the exact search only
+      // where that finds no valid pattern.
+      BestPattern p = quick_pattern(job, b, width, left, 0.0, limits.repair_nodes);
+      if (p.value <= 0.0) p = best_pattern(job, b, width, left, 0.0, limits.knapsack_nodes);
       if (p.value <= 0.0) continue;
       const double share = p.value / static_cast<double>(job.bar[b]);
       if (share > best_share) {
@@ -211,6 +214,12 @@ class Master {
     lp_.setMaximumIterations(limits.lp_iterations);
     lp_.resize(rows(), 0);
     set_demand(job.qty);
+    // Quick pricing only where the plan has few enough pieces: with many, the rounded
+    // bound asks for the LP to a fine relative precision, which the weak columns of
+    // quick rounds only delay, and plans came out worse.
+    long pieces = 0;
+    for (long q : job.qty) pieces += q;
+    quick_ = limits.quick_nodes > 0 && pieces <= limits.quick_pieces;
     // Start: as many pieces of one part as fit, on each bar length.
     for (int i : part_of_row_) {
       for (int b = 0; b < static_cast<int>(job.bar.size()); ++b) {
@@ -267,11 +276,35 @@ class Master {
     std::vector<double> dual(n, 0.0);
     double bound = 0.0;
     optimal = false;
+    // Quick pricing rounds since the last exact one: quick rounds come first while they
+    // find columns, up to limits_.quick_rounds in a row.
+    int quick_rounds = 0;
     for (;;) {
       lp_.primal();
       const double z = lp_.objectiveValue();
       const double* row_dual = lp_.dualRowSolution();
       for (int r = 0; r < rows(); ++r) dual[part_of_row_[r]] = std::max(0.0, row_dual[r]);
+      if (quick_ && quick_rounds < limits_.quick_rounds) {
+        ++quick_rounds;
+        int found = 0;
+        for (int b = 0; b < bars; ++b) {
+          const double length = static_cast<double>(job_.bar[b]);
+          const BestPattern p = quick_pattern(job_, b, dual, demand_, length * (1.0 + 1e-9),
+                                              limits_.quick_nodes);
+          if (p.value > length * (1.0 + 1e-9) && add(b, p.count)) ++found;
+          for (const std::vector<int>& more : p.runners_up) {
+            if (add(b, more)) ++found;
+          }
+        }
+        // Until they find nothing (or the limits are near): an exact round then, which
+        // also gives the bound.
+        if (found > 0 && rounds > 1 &&
+            static_cast<int>(columns_.columns().size()) < limits_.max_columns) {
+          --rounds;
+          continue;
+        }
+      }
+      quick_rounds = 0;
       double theta = 1.0;
       bool exact = true;
       int added = 0;
@@ -314,6 +347,7 @@ class Master {
   std::vector<int> row_of_;
   std::vector<int> part_of_row_;
   std::vector<long> demand_;
+  bool quick_ = true;
 };
 
 // Diving on the LP: takes every pattern the LP cuts at least once as often as it does
@@ -467,8 +501,9 @@ bool patterns_within(const Job& job, const std::vector<long>& demand, double was
 
 // Branch and bound over every generated pattern for `demand`, starting from `plan`
 // (which covers it), stopping once a plan reaches `target`. Replaces `plan` when it
-// finds one with less stock.
-void branch_and_bound(const Job& job, const std::vector<int>& row_of,
+// finds one with less stock. Returns true when the search ran to its end: no plan over
+// these patterns has less stock than `plan` then.
+bool branch_and_bound(const Job& job, const std::vector<int>& row_of,
                       const std::vector<int>& part_of_row, ColumnSet& columns,
                       const std::vector<long>& demand, std::vector<Entry>& plan, double target,
                       const Limits& limits) {
@@ -533,18 +568,20 @@ void branch_and_bound(const Job& job, const std::vector<int>& row_of,
   StopAtBound stop(target + tolerance_of(target));
   model.passInEventHandler(&stop);
   model.branchAndBound();
+  const bool proven = model.isProvenOptimal();
   const double* solution = model.bestSolution();
-  if (solution == nullptr) return;
+  if (solution == nullptr) return false;
   std::vector<Entry> found;
   for (int k = 0; k < ncols; ++k) {
     const long t = static_cast<long>(std::floor(solution[k] + 0.5));
     if (t > 0) found.push_back(Entry{cols[k].bar, cols[k].count, t});
   }
   // A solution that leaves a piece uncut (it cannot, but rounding is checked) is not used.
-  if (anything(demand_left(demand, pieces_cut(job, found)))) return;
+  if (anything(demand_left(demand, pieces_cut(job, found)))) return false;
   if (entries_stock(job, found) < plan_stock_now - tolerance_of(plan_stock_now)) {
     plan = std::move(found);
   }
+  return proven;
 }
 
 void append(std::vector<Entry>& to, const std::vector<Entry>& from) {
@@ -604,20 +641,22 @@ Solution solve_least_stock(const Job& job, const Limits& limits) {
   append(fixed, rest);
   // Still above the bound: every pattern that a plan at the bound could use, if there are
   // few enough, and branch and bound over them for the whole demand.
+  double pieces = 0.0;
+  for (size_t i = 0; i < job.len.size(); ++i) {
+    pieces += static_cast<double>(job.qty[i]) *
+              (static_cast<double>(job.len[i]) + static_cast<double>(job.cut));
+  }
+  // A pattern of a plan of at most `stock` leaves at most what that stock leaves over
+  // the pieces, plus what the other bars can take below nothing (a last piece that fills
+  // its bar leaves minus the cut width).
+  auto waste_within = [&](double stock) {
+    const double bars = std::ceil(stock / static_cast<double>(job.bar.front()));
+    return stock - pieces + bars * (std::max(0.0, static_cast<double>(job.cut)) + 0.001);
+  };
   const double stock_now = entries_stock(job, fixed);
   if (stock_now > result.rounded_bound + tolerance_of(result.rounded_bound) &&
       limits.cbc_nodes > 0) {
-    double pieces = 0.0;
-    for (size_t i = 0; i < job.len.size(); ++i) {
-      pieces += static_cast<double>(job.qty[i]) *
-                (static_cast<double>(job.len[i]) + static_cast<double>(job.cut));
-    }
-    // A pattern of a plan at the bound leaves at most what the bound leaves over the
-    // pieces, plus what the other bars can take below nothing (a last piece that fills
-    // its bar leaves minus the cut width).
-    const double bars_at_bound = std::ceil(result.rounded_bound / static_cast<double>(job.bar.front()));
-    const double waste = result.rounded_bound - pieces +
-                         bars_at_bound * (std::max(0.0, static_cast<double>(job.cut)) + 0.001);
+    const double waste = waste_within(result.rounded_bound);
     ColumnSet all;
     if (patterns_within(job, job.qty, waste, limits.enumerated_columns, all)) {
       branch_and_bound(job, master.row_of(), master.part_of_row(), all, job.qty, fixed,
@@ -628,6 +667,18 @@ Solution solve_least_stock(const Job& job, const Limits& limits) {
       master.set_demand(job.qty);
       branch_and_bound(job, master.row_of(), master.part_of_row(), master.columns(), job.qty,
                        fixed, result.rounded_bound, limits);
+    }
+  }
+  // Still above the bound: every pattern a plan of less stock than this one could use,
+  // if there are few enough, and branch and bound over them; run to its end, it proves
+  // that no plan has less stock (or finds one).
+  const double stock_after = entries_stock(job, fixed);
+  if (stock_after > result.rounded_bound + tolerance_of(result.rounded_bound) &&
+      limits.cbc_nodes > 0) {
+    ColumnSet all;
+    if (patterns_within(job, job.qty, waste_within(stock_after), limits.enumerated_columns, all)) {
+      result.proven_least = branch_and_bound(job, master.row_of(), master.part_of_row(), all,
+                                             job.qty, fixed, result.rounded_bound, limits);
     }
   }
   result.columns = static_cast<int>(master.columns().columns().size());

@@ -173,6 +173,25 @@ TEST(LeastStock, ReachesKnownOptima) {
   }
 }
 
+// A plan above the rounded LP bound is proven least only by a branch and bound that ran
+// to its end; one at the bound needs no proof, and without branch and bound there is none.
+TEST(LeastStock, ProvesLeastStockAboveTheBoundOnlyBySearchingToTheEnd) {
+  // 12500 of pieces: the LP bound rounds up to 13000, which no plan reaches; 14000 is
+  // the least.
+  const Job gap{{3000, 4000, 7000}, 0, {3500, 2000, 1500}, {1, 3, 2}};
+  const Solution proven = solve_least_stock(gap);
+  EXPECT_EQ(proven.stock, 14000.0);
+  EXPECT_EQ(proven.rounded_bound, 13000.0);
+  EXPECT_TRUE(proven.proven_least);
+  Limits no_search;
+  no_search.cbc_nodes = 0;
+  EXPECT_FALSE(solve_least_stock(gap, no_search).proven_least);
+  const Job at_bound{{5000, 6000}, 0, {3000, 2500}, {2, 4}};
+  const Solution reached = solve_least_stock(at_bound);
+  EXPECT_EQ(reached.stock, reached.rounded_bound);
+  EXPECT_FALSE(reached.proven_least);
+}
+
 TEST(LeastStock, SameInputGivesTheSameBytes) {
   ASSERT_NE(least_stock(), nullptr) << dlerror();
   const auto dir = scratch_dir();
