@@ -1,7 +1,8 @@
 // The inputs in slow/ once took the search from many seconds to many minutes. Each
 // input_name.json has its result file input_name.out, written by the library when these
-// inputs were added (the plain search takes far too long on them to make it): the search
-// must go on writing it byte for byte. Only the inputs listed here run, chosen by how
+// inputs were added (the plain search takes far too long on them to make it), or, where
+// the library writes none (every plan outgrows its table), an empty input_name.no-result:
+// the search must go on writing the same file byte for byte, or none. Only the inputs listed here run, chosen by how
 // long they take, so that the test stays short; the benchmark bench_slow_inputs times
 // all of them.
 #include "input_file.h"
@@ -38,7 +39,9 @@ TEST_P(SlowInput, SameResultFileAsBefore) {
   std::string error;
   ASSERT_TRUE(kestor::reference::read_input_file(base + ".json", input, error)) << error;
   const std::string expected = read_file(base + ".out");
-  ASSERT_NE(expected, "(no file)") << "no golden result file for " << GetParam();
+  if (expected == "(no file)") {
+    ASSERT_NE(read_file(base + ".no-result"), "(no file)") << "no golden result file for " << GetParam();
+  }
 
   const std::string path = ::testing::TempDir() + "slow_input_" +
                            std::to_string(static_cast<long>(getpid())) + "_" + GetParam() +
@@ -59,6 +62,7 @@ TEST_P(SlowInput, SameResultFileAsBefore) {
 // The inputs that take no more than a few seconds each in an optimised build.
 const char* const kInputs[] = {
     "seed1494",
+    "seed2826",
 };
 
 INSTANTIATE_TEST_SUITE_P(Golden, SlowInput, ::testing::ValuesIn(kInputs),
