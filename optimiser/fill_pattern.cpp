@@ -354,18 +354,20 @@ struct TableUse {
     return true;
   }
 };
-TableUse grid_sum_use;
+TableUse grid_sum_use;       // near ties (see grid_bound_holds)
+TableUse wide_grid_sum_use;  // limits above them
 
 // Whether here - grid * k - extra >= limit for every count k of grid steps that a
 // completion of a plain subtree at s can take away, given that k is at most `most`: k is
 // also a sum of the steps of pieces of parts from s on, so only the sums from the least
 // k that gets below the limit up to `most` need to be absent. Where the tables cannot
 // tell, any k up to most counts.
-bool no_grid_steps_below(int s, double here, double extra, double limit, double most) {
+bool no_grid_steps_below(int s, double here, double extra, double limit, double most,
+                         TableUse& use) {
   const auto bound = [&](double k) { return here - k * S.grid - extra; };
   if (bound(most) >= limit) return true;
   if (!grid_sums.usable || !(most >= 0) || most > grid_sums.cap) return false;
-  if (!grid_sum_use.ask()) return false;
+  if (!use.ask()) return false;
   // least: the smallest count whose bound is below the limit (most is one such).
   // (A first guess: the loops below make it exact.)
   double least = floor_of((here - extra - limit) * S.inverse_grid) + 1;
@@ -373,7 +375,7 @@ bool no_grid_steps_below(int s, double here, double extra, double limit, double 
   while (least > 0 && bound(least - 1) < limit) --least;
   while (least < most && bound(least) >= limit) ++least;
   const bool none = !any_sum_between(grid_sums, s, static_cast<int>(least), static_cast<int>(most));
-  if (none) ++grid_sum_use.proved;
+  if (none) ++use.proved;
   return none;
 }
 
@@ -717,20 +719,25 @@ bool grid_bound_holds(double limit, int s, double here, int pieces) {
   const double top = std::fabs(here) * (1 + 0x1p-14);  // no value of the subtree is above it
   const double steps = most_pieces + 2.0 * (n - s + 2);
   const double crude = steps * (half_spacing(std::max(top, S.below_zero)) + top * 0x1p-52);
-  if (!(limit <= S.floor_left + S.grid)) return false;
-  const int e = std::max(binary_exponent(top), SPAN_LOW);  // top < 2^e
-  if (e >= SPAN_LOW + SPANS) return false;
-  RoundingBounds& rb = rounding_bounds;
-  // The quarter of the power of two that top lies in, and the upper end of that quarter.
-  const double half = power_of_two(e - 1);
-  const int sub = std::clamp(static_cast<int>((top / half - 1) * SUBSPANS), 0, SUBSPANS - 1);
-  const double most = sub == SUBSPANS - 1 ? 2 * half : half + half * (sub + 1) / SUBSPANS;
-  const int span = (e - SPAN_LOW) * SUBSPANS + sub;
-  if (rb.made[s][span] != rb.search) {
-    rb.made[s][span] = rb.search;
-    rb.bound[s][span] = rounding_below(s, e, most);
+  // The finer rounding bound and the run tables are worked out for limits up to
+  // floor_left + grid, the near ties; above them the crude bound serves.
+  const bool near_tie = limit <= S.floor_left + S.grid;
+  double rounding = crude;
+  if (near_tie) {
+    const int e = std::max(binary_exponent(top), SPAN_LOW);  // top < 2^e
+    if (e >= SPAN_LOW + SPANS) return false;
+    RoundingBounds& rb = rounding_bounds;
+    // The quarter of the power of two that top lies in, and the upper end of that quarter.
+    const double half = power_of_two(e - 1);
+    const int sub = std::clamp(static_cast<int>((top / half - 1) * SUBSPANS), 0, SUBSPANS - 1);
+    const double most = sub == SUBSPANS - 1 ? 2 * half : half + half * (sub + 1) / SUBSPANS;
+    const int span = (e - SPAN_LOW) * SUBSPANS + sub;
+    if (rb.made[s][span] != rb.search) {
+      rb.made[s][span] = rb.search;
+      rb.bound[s][span] = rounding_below(s, e, most);
+    }
+    rounding = std::min(rb.bound[s][span], crude);
   }
-  double rounding = std::min(rb.bound[s][span], crude);
   rounding += 1e-12;
 
   const double taken_most = std::max(0.0, here - S.floor_left + rounding);
@@ -744,11 +751,14 @@ bool grid_bound_holds(double limit, int s, double here, int pieces) {
   if (slack_k >= S.grid) return false;
   // Where the run tables serve, they tell at least what the sum tables would: the steps
   // a completion below limit takes are a sum of pieces too.
-  const RunVerdict verdict =
-      run_verdict(s, here, pieces, limit, dev_up + rounding + 1e-9, dev_down + rounding + 1e-9);
-  if (verdict != RUN_SILENT) return verdict == RUN_PROVED;
+  if (near_tie) {
+    const RunVerdict verdict =
+        run_verdict(s, here, pieces, limit, dev_up + rounding + 1e-9, dev_down + rounding + 1e-9);
+    if (verdict != RUN_SILENT) return verdict == RUN_PROVED;
+  }
   const double whole_steps = floor_of((here - S.floor_left + slack_k) / S.grid);
-  return no_grid_steps_below(s, here, dev_up + rounding + 1e-9, limit, whole_steps);
+  return no_grid_steps_below(s, here, dev_up + rounding + 1e-9, limit, whole_steps,
+                             near_tie ? grid_sum_use : wide_grid_sum_use);
 }
 
 // Whether no remaining length that the subtree of a level starting at s (from the given
@@ -788,8 +798,11 @@ inline bool cannot_reach(double limit, int s, bool plain, float remaining, int p
   const double steps = MAX_PIECES + 4 + 2.0 * (S.n - s + 2);
   ensure_avail();
   if (here - S.avail[s] * (1 + 1e-12) - steps * S.error_per_step - 1e-9 >= limit) return true;
-  // The grid bound is worked out for limits below floor_left + grid, the near ties.
-  if (plain && S.grid > 0 && here > S.floor_left && limit < S.floor_left + S.grid)
+  // The grid bound is worked out for limits below floor_left + grid, the near ties; on a
+  // grid as fine as the tolerance, where what a completion leaves is decided at a few
+  // grid steps, also above them.
+  if (plain && S.grid > 0 && here > S.floor_left &&
+      (limit < S.floor_left + S.grid || S.grid <= TOLERANCE))
     return grid_bound_holds(limit, s, here, pieces);
   return false;
 }
@@ -1161,7 +1174,8 @@ void study_lengths(const float* work_len) {
   for (int i = 1; S.sizes_whole_steps && i <= n; ++i)
     S.sizes_whole_steps = S.size[i] * std::ldexp(1.0, S.exact_bits) >= 1;
 
-  static const double steps[] = {100, 50, 25, 10, 5, 2, 1, 0.5, 0.25, 0.2, 0.1, 0.05, 0.02, 0.01};
+  static const double steps[] = {100, 50, 25, 10, 5,    2,    1,    0.5,
+                                 0.25, 0.2, 0.1, 0.05, 0.02, 0.01, 0.001};
   S.grid = 0;
   for (double step : steps) {
     bool all = true;

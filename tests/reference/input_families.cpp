@@ -239,9 +239,26 @@ CalcInput make_input(Family family, uint64_t seed, int max_n) {
       }
       break;
     }
-    case Family::FallingRatios:
-      in = falling_ratio_input(seed, n);
+    case Family::FallingRatios: {
+      // n lengths in a row from anywhere in such a sequence of 100, on bars scaled by
+      // the first of them (to thousandths), so that the short lengths, where the grid
+      // runs out, come up too.
+      const CalcInput all = falling_ratio_input(seed, 100);
+      const int count = std::min<int>(n, all.n);
+      const int offset = rnd.range(0, all.n - count);
+      const double scale = static_cast<double>(all.len[offset + 1]) / static_cast<double>(all.len[1]);
+      std::vector<float> bars;
+      for (int b = 0; b <= all.last_bar; ++b)
+        bars.push_back(static_cast<float>(std::ceil(static_cast<double>(all.bars[b]) * scale * 1000) / 1000));
+      set_bars(in, bars);
+      in.cut_width = all.cut_width;
+      in.n = static_cast<int16_t>(count);
+      for (int i = 1; i <= count; ++i) {
+        in.len[i] = all.len[offset + i];
+        in.qty[i] = all.qty[offset + i];
+      }
       break;
+    }
     case Family::BinaryGrids: {
       // Lengths that are whole multiples of 1/2^k; with big bars the remaining lengths
       // come near the largest whole number of grid steps a float holds exactly.

@@ -33,7 +33,7 @@ enum class Family {
   DecimalGrids,     // lengths on decimal grids (0.01 to 25), bars on or off the grid, up to 2e6
   NearTies,         // wide range at ratios 0.85 to 0.92 with other quantities, cuts and bars:
                     // many completions that leave the same tenths, apart by rounding alone
-  FallingRatios,    // see falling_ratio_input
+  FallingRatios,    // a run of the lengths of falling_ratio_input, on bars scaled to its first
 };
 
 inline constexpr Family kAllFamilies[] = {

@@ -62,7 +62,9 @@ TEST_P(SlowInput, SameResultFileAsBefore) {
 // The inputs that take no more than a few seconds each in an optimised build.
 const char* const kInputs[] = {
     "seed1494",
+    "seed1760",
     "seed2826",
+    "seed101370",
 };
 
 INSTANTIATE_TEST_SUITE_P(Golden, SlowInput, ::testing::ValuesIn(kInputs),
