@@ -713,17 +713,18 @@ RunVerdict run_verdict(int s, double here, int pieces, double limit, double up, 
 // order, a placement that is followed by pieces of parts from j on, on the way to a
 // completion below limit, leaves less than limit plus the pieces of those parts. The
 // count k of grid steps is also a sum of the steps of the pieces taken away.
+// NearTie: the limit is at most floor_left + grid. The finer rounding bound and the run
+// tables are worked out for those limits; above them the crude bound serves.
+template <bool NearTie>
 bool grid_bound_holds(double limit, int s, double here, int pieces) {
   const int n = S.n;
   const int most_pieces = MAX_PIECES - pieces;
   const double top = std::fabs(here) * (1 + 0x1p-14);  // no value of the subtree is above it
   const double steps = most_pieces + 2.0 * (n - s + 2);
   const double crude = steps * (half_spacing(std::max(top, S.below_zero)) + top * 0x1p-52);
-  // The finer rounding bound and the run tables are worked out for limits up to
-  // floor_left + grid, the near ties; above them the crude bound serves.
-  const bool near_tie = limit <= S.floor_left + S.grid;
   double rounding = crude;
-  if (near_tie) {
+  if constexpr (NearTie) {
+    if (!(limit <= S.floor_left + S.grid)) return false;
     const int e = std::max(binary_exponent(top), SPAN_LOW);  // top < 2^e
     if (e >= SPAN_LOW + SPANS) return false;
     RoundingBounds& rb = rounding_bounds;
@@ -749,16 +750,16 @@ bool grid_bound_holds(double limit, int s, double here, int pieces) {
   }
   const double slack_k = dev_down + rounding + 1e-9;
   if (slack_k >= S.grid) return false;
-  // Where the run tables serve, they tell at least what the sum tables would: the steps
-  // a completion below limit takes are a sum of pieces too.
-  if (near_tie) {
+  if constexpr (NearTie) {
+    // Where the run tables serve, they tell at least what the sum tables would: the steps
+    // a completion below limit takes are a sum of pieces too.
     const RunVerdict verdict =
         run_verdict(s, here, pieces, limit, dev_up + rounding + 1e-9, dev_down + rounding + 1e-9);
     if (verdict != RUN_SILENT) return verdict == RUN_PROVED;
   }
   const double whole_steps = floor_of((here - S.floor_left + slack_k) / S.grid);
   return no_grid_steps_below(s, here, dev_up + rounding + 1e-9, limit, whole_steps,
-                             near_tie ? grid_sum_use : wide_grid_sum_use);
+                             NearTie ? grid_sum_use : wide_grid_sum_use);
 }
 
 // Whether no remaining length that the subtree of a level starting at s (from the given
@@ -801,9 +802,10 @@ inline bool cannot_reach(double limit, int s, bool plain, float remaining, int p
   // The grid bound is worked out for limits below floor_left + grid, the near ties; on a
   // grid as fine as the tolerance, where what a completion leaves is decided at a few
   // grid steps, also above them.
-  if (plain && S.grid > 0 && here > S.floor_left &&
-      (limit < S.floor_left + S.grid || S.grid <= TOLERANCE))
-    return grid_bound_holds(limit, s, here, pieces);
+  if (plain && S.grid > 0 && here > S.floor_left) {
+    if (limit < S.floor_left + S.grid) return grid_bound_holds<true>(limit, s, here, pieces);
+    if (S.grid <= TOLERANCE) return grid_bound_holds<false>(limit, s, here, pieces);
+  }
   return false;
 }
 
