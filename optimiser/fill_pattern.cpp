@@ -713,6 +713,7 @@ RunVerdict run_verdict(int s, double here, int pieces, double limit, double up, 
 // order, a placement that is followed by pieces of parts from j on, on the way to a
 // completion below limit, leaves less than limit plus the pieces of those parts. The
 // count k of grid steps is also a sum of the steps of the pieces taken away.
+//
 // NearTie: the limit is at most floor_left + grid. The finer rounding bound and the run
 // tables are worked out for those limits; above them the crude bound serves.
 template <bool NearTie>
@@ -894,6 +895,108 @@ template <bool Exact>
   return found;
 }
 
+// What plain levels were shown to leave. A plain level's completion depends only on its
+// state (see the kept completions above): the start part, the remaining length, the piece
+// count and the quantities from the start part on, which at a plain level are those at
+// the start of the search. The same state often comes again along other paths (other
+// pieces that leave the same float), with this limit or another. So each slot keeps, for
+// one state, either the completion found (when it adds few pieces) or the largest limit
+// that no completion got below; either answers the state again at once for the limits it
+// covers. Slots are keyed to the quantities at the start and to the _calc call.
+constexpr int SHOWN_SLOTS = 1 << 16;
+constexpr int SHOWN_PIECES = 8;
+struct Shown {
+  uint32_t remaining = 0;  // the bits of the float
+  uint32_t version = 0;    // quantities_version
+  uint32_t stamp = 0;      // completions_stamp; 0: empty
+  int16_t start = 0;
+  int16_t pieces = 0;
+  int16_t added = -1;      // pieces the completion adds; -1: only `limit` is known
+  float left = 0.0f;       // what the completion leaves
+  double limit = 0;        // with added = -1: no completion leaves less than this
+  int16_t piece[SHOWN_PIECES] = {};
+};
+Shown shown[SHOWN_SLOTS];
+// Where states seldom come again (most searches over lengths that do not fall steeply),
+// the slots cost more than they save. Each ask costs a credit and each answer earns
+// eight; without credit the slots are left alone, and one search in 256 gets a fresh
+// credit to notice when that changes. Searches in which no step rounds (Exact) do
+// without them.
+struct ShownUse {
+  uint32_t lengths_stamp = 0;
+  int credit = 256;
+  uint32_t searches = 0;
+  bool now = false;  // the current search asks the slots
+
+  void start_search() {
+    if (lengths_stamp != kestor::opt::lengths_stamp) *this = ShownUse{kestor::opt::lengths_stamp};
+    if (credit <= 0 && ++searches % 256 == 0) credit = 1024;
+    now = credit > 0;
+  }
+  void asked() {
+    if (--credit <= 0) now = false;
+  }
+  void answered() { credit = std::min(credit + 8, 4096); }
+};
+ShownUse shown_use;
+
+inline Shown& shown_slot(uint32_t bits, int s, int pieces) {
+  const uint64_t h = (static_cast<uint64_t>(bits) << 16 ^ static_cast<uint64_t>(s) << 7 ^
+                      static_cast<uint64_t>(pieces)) *
+                     0x9e3779b97f4a7c15ULL;
+  return shown[h >> 48];
+}
+
+inline bool shown_matches(const Shown& e, uint32_t bits, int s, int pieces) {
+  return e.stamp == completions_stamp && e.version == quantities_version &&
+         e.remaining == bits && e.start == s && e.pieces == pieces;
+}
+
+// level(s, limit, left) for a plain level at s with a limit, through what was shown before.
+template <bool Exact>
+[[gnu::noinline]] bool shown_level(int s, double limit, float& left) {
+  const uint32_t bits = std::bit_cast<uint32_t>(S.remaining);
+  const int pieces = S.pieces;
+  shown_use.asked();
+  Shown& e = shown_slot(bits, s, pieces);
+  if (shown_matches(e, bits, s, pieces)) {
+    if (e.added >= 0) {
+      shown_use.answered();
+      if (!(static_cast<double>(e.left) < limit)) return false;
+      append(e.piece, e.added);
+      S.remaining = e.left;
+      left = e.left;
+      return true;
+    }
+    if (limit <= e.limit) {
+      shown_use.answered();
+      return false;
+    }
+  }
+  const bool found = level<Exact>(s, limit, left, true, false);
+  // The search below may have taken the slot for another state.
+  if (!shown_matches(e, bits, s, pieces)) {
+    e = Shown{};
+    e.remaining = bits;
+    e.version = quantities_version;
+    e.stamp = completions_stamp;
+    e.start = static_cast<int16_t>(s);
+    e.pieces = static_cast<int16_t>(pieces);
+    e.limit = -NO_LIMIT;
+  }
+  if (found) {
+    const int added = S.pieces - pieces;
+    if (added <= SHOWN_PIECES) {
+      e.added = static_cast<int16_t>(added);
+      e.left = S.remaining;
+      copy_pieces(e.piece, S.piece + pieces, added);
+    }
+  } else if (e.added < 0) {
+    e.limit = std::max(e.limit, limit);
+  }
+  return found;
+}
+
 // Whether a piece of the shortest part that had quantity at the start still fits.
 inline bool shortest_fits() {
   return S.pieces < MAX_PIECES &&
@@ -992,6 +1095,11 @@ bool level(int s, double limit, float& left, bool fresh, bool remembered) {
   if (limit > static_cast<double>(S.remaining) && remembered && fresh && ordered &&
       last < s && s <= n)
     return remembered_level<Exact>(s, limit, left);
+  if constexpr (!Exact) {
+    if (shown_use.now && limit != NO_LIMIT && remembered && fresh && ordered && last < s &&
+        s <= n)
+      return shown_level<Exact>(s, limit, left);
+  }
   if (limit != NO_LIMIT &&
       cannot_reach<Exact>(limit, s, fresh && ordered && last < s, S.remaining, S.pieces))
     return false;
@@ -1349,6 +1457,7 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
     std::memset(rounding_bounds.made, 0, sizeof rounding_bounds.made);
     rounding_bounds.search = 1;
   }
+  shown_use.start_search();
   float left = 0.0f;
   const bool found =
       sums.usable ? level<true>(start, limit, left) : level<false>(start, limit, left);

@@ -65,6 +65,7 @@ const char* const kInputs[] = {
     "seed1760",
     "seed2826",
     "seed101370",
+    "seed100512",
 };
 
 INSTANTIATE_TEST_SUITE_P(Golden, SlowInput, ::testing::ValuesIn(kInputs),
