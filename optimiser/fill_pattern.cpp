@@ -1213,7 +1213,10 @@ int fill_first_below(const float* work_len, int n, int16_t* table, int buckets, 
 // value far below 2^24 steps, no step of the search rounds (see exact_mode).
 //
 // grid: the coarsest of a few decimal and binary steps near whose multiples every piece
-// size lies (within a few float spacings), or 0.
+// size lies (within a few float spacings, or a small share of the step, as lengths in
+// tenths with a cut width of a thousandth do), or 0. The bounds allow for each size's
+// distance from the grid.
+constexpr double GRID_NEAR = 1.0 / 64;
 void study_lengths(const float* work_len) {
   static float known_len[TABLE_SLOTS] = {};
   static float known_bars[BAR_SLOTS] = {};
@@ -1291,7 +1294,8 @@ void study_lengths(const float* work_len) {
     bool all = true;
     for (int i = 1; all && i <= n; ++i) {
       const double d = S.size[i];
-      all = std::fabs(d - step * std::round(d / step)) <= std::fabs(d) * 0x1p-20 + 1e-9;
+      all = std::fabs(d - step * std::round(d / step)) <=
+            std::max(std::fabs(d) * 0x1p-20 + 1e-9, step * GRID_NEAR);
     }
     if (!all) continue;
     S.grid = step;
