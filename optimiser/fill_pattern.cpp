@@ -724,6 +724,11 @@ bool grid_bound_holds(double limit, int s, double here, int pieces) {
   const double steps = most_pieces + 2.0 * (n - s + 2);
   const double crude = steps * (half_spacing(std::max(top, S.below_zero)) + top * 0x1p-52);
   double rounding = crude;
+  if constexpr (!NearTie) {
+    // Above the near ties only the sum tables can prove anything, and they answer only
+    // for what is left up to their cap.
+    if (!((here - S.floor_left) * S.inverse_grid < grid_sums.cap)) return false;
+  }
   if constexpr (NearTie) {
     if (!(limit <= S.floor_left + S.grid)) return false;
     const int e = std::max(binary_exponent(top), SPAN_LOW);  // top < 2^e
