@@ -354,18 +354,20 @@ struct TableUse {
     return true;
   }
 };
-TableUse grid_sum_use;
+TableUse grid_sum_use;       // near ties (see grid_bound_holds)
+TableUse wide_grid_sum_use;  // limits above them
 
 // Whether here - grid * k - extra >= limit for every count k of grid steps that a
 // completion of a plain subtree at s can take away, given that k is at most `most`: k is
 // also a sum of the steps of pieces of parts from s on, so only the sums from the least
 // k that gets below the limit up to `most` need to be absent. Where the tables cannot
 // tell, any k up to most counts.
-bool no_grid_steps_below(int s, double here, double extra, double limit, double most) {
+bool no_grid_steps_below(int s, double here, double extra, double limit, double most,
+                         TableUse& use) {
   const auto bound = [&](double k) { return here - k * S.grid - extra; };
   if (bound(most) >= limit) return true;
   if (!grid_sums.usable || !(most >= 0) || most > grid_sums.cap) return false;
-  if (!grid_sum_use.ask()) return false;
+  if (!use.ask()) return false;
   // least: the smallest count whose bound is below the limit (most is one such).
   // (A first guess: the loops below make it exact.)
   double least = floor_of((here - extra - limit) * S.inverse_grid) + 1;
@@ -373,7 +375,7 @@ bool no_grid_steps_below(int s, double here, double extra, double limit, double 
   while (least > 0 && bound(least - 1) < limit) --least;
   while (least < most && bound(least) >= limit) ++least;
   const bool none = !any_sum_between(grid_sums, s, static_cast<int>(least), static_cast<int>(most));
-  if (none) ++grid_sum_use.proved;
+  if (none) ++use.proved;
   return none;
 }
 
@@ -711,26 +713,38 @@ RunVerdict run_verdict(int s, double here, int pieces, double limit, double up, 
 // order, a placement that is followed by pieces of parts from j on, on the way to a
 // completion below limit, leaves less than limit plus the pieces of those parts. The
 // count k of grid steps is also a sum of the steps of the pieces taken away.
+//
+// NearTie: the limit is at most floor_left + grid. The finer rounding bound and the run
+// tables are worked out for those limits; above them the crude bound serves.
+template <bool NearTie>
 bool grid_bound_holds(double limit, int s, double here, int pieces) {
   const int n = S.n;
   const int most_pieces = MAX_PIECES - pieces;
   const double top = std::fabs(here) * (1 + 0x1p-14);  // no value of the subtree is above it
   const double steps = most_pieces + 2.0 * (n - s + 2);
   const double crude = steps * (half_spacing(std::max(top, S.below_zero)) + top * 0x1p-52);
-  if (!(limit <= S.floor_left + S.grid)) return false;
-  const int e = std::max(binary_exponent(top), SPAN_LOW);  // top < 2^e
-  if (e >= SPAN_LOW + SPANS) return false;
-  RoundingBounds& rb = rounding_bounds;
-  // The quarter of the power of two that top lies in, and the upper end of that quarter.
-  const double half = power_of_two(e - 1);
-  const int sub = std::clamp(static_cast<int>((top / half - 1) * SUBSPANS), 0, SUBSPANS - 1);
-  const double most = sub == SUBSPANS - 1 ? 2 * half : half + half * (sub + 1) / SUBSPANS;
-  const int span = (e - SPAN_LOW) * SUBSPANS + sub;
-  if (rb.made[s][span] != rb.search) {
-    rb.made[s][span] = rb.search;
-    rb.bound[s][span] = rounding_below(s, e, most);
+  double rounding = crude;
+  if constexpr (!NearTie) {
+    // Above the near ties only the sum tables can prove anything, and they answer only
+    // for what is left up to their cap.
+    if (!((here - S.floor_left) * S.inverse_grid < grid_sums.cap)) return false;
   }
-  double rounding = std::min(rb.bound[s][span], crude);
+  if constexpr (NearTie) {
+    if (!(limit <= S.floor_left + S.grid)) return false;
+    const int e = std::max(binary_exponent(top), SPAN_LOW);  // top < 2^e
+    if (e >= SPAN_LOW + SPANS) return false;
+    RoundingBounds& rb = rounding_bounds;
+    // The quarter of the power of two that top lies in, and the upper end of that quarter.
+    const double half = power_of_two(e - 1);
+    const int sub = std::clamp(static_cast<int>((top / half - 1) * SUBSPANS), 0, SUBSPANS - 1);
+    const double most = sub == SUBSPANS - 1 ? 2 * half : half + half * (sub + 1) / SUBSPANS;
+    const int span = (e - SPAN_LOW) * SUBSPANS + sub;
+    if (rb.made[s][span] != rb.search) {
+      rb.made[s][span] = rb.search;
+      rb.bound[s][span] = rounding_below(s, e, most);
+    }
+    rounding = std::min(rb.bound[s][span], crude);
+  }
   rounding += 1e-12;
 
   const double taken_most = std::max(0.0, here - S.floor_left + rounding);
@@ -742,13 +756,16 @@ bool grid_bound_holds(double limit, int s, double here, int pieces) {
   }
   const double slack_k = dev_down + rounding + 1e-9;
   if (slack_k >= S.grid) return false;
-  // Where the run tables serve, they tell at least what the sum tables would: the steps
-  // a completion below limit takes are a sum of pieces too.
-  const RunVerdict verdict =
-      run_verdict(s, here, pieces, limit, dev_up + rounding + 1e-9, dev_down + rounding + 1e-9);
-  if (verdict != RUN_SILENT) return verdict == RUN_PROVED;
+  if constexpr (NearTie) {
+    // Where the run tables serve, they tell at least what the sum tables would: the steps
+    // a completion below limit takes are a sum of pieces too.
+    const RunVerdict verdict =
+        run_verdict(s, here, pieces, limit, dev_up + rounding + 1e-9, dev_down + rounding + 1e-9);
+    if (verdict != RUN_SILENT) return verdict == RUN_PROVED;
+  }
   const double whole_steps = floor_of((here - S.floor_left + slack_k) / S.grid);
-  return no_grid_steps_below(s, here, dev_up + rounding + 1e-9, limit, whole_steps);
+  return no_grid_steps_below(s, here, dev_up + rounding + 1e-9, limit, whole_steps,
+                             NearTie ? grid_sum_use : wide_grid_sum_use);
 }
 
 // Whether no remaining length that the subtree of a level starting at s (from the given
@@ -788,9 +805,13 @@ inline bool cannot_reach(double limit, int s, bool plain, float remaining, int p
   const double steps = MAX_PIECES + 4 + 2.0 * (S.n - s + 2);
   ensure_avail();
   if (here - S.avail[s] * (1 + 1e-12) - steps * S.error_per_step - 1e-9 >= limit) return true;
-  // The grid bound is worked out for limits below floor_left + grid, the near ties.
-  if (plain && S.grid > 0 && here > S.floor_left && limit < S.floor_left + S.grid)
-    return grid_bound_holds(limit, s, here, pieces);
+  // The grid bound is worked out for limits below floor_left + grid, the near ties; on a
+  // grid as fine as the tolerance, where what a completion leaves is decided at a few
+  // grid steps, also above them.
+  if (plain && S.grid > 0 && here > S.floor_left) {
+    if (limit < S.floor_left + S.grid) return grid_bound_holds<true>(limit, s, here, pieces);
+    if (S.grid <= TOLERANCE) return grid_bound_holds<false>(limit, s, here, pieces);
+  }
   return false;
 }
 
@@ -875,6 +896,108 @@ template <bool Exact>
     kept.added = static_cast<int16_t>(S.pieces - pieces);
     std::memcpy(kept.qty, qty, qty_bytes);
     std::memcpy(kept.piece, S.piece + pieces, sizeof(int16_t) * static_cast<size_t>(kept.added));
+  }
+  return found;
+}
+
+// What plain levels were shown to leave. A plain level's completion depends only on its
+// state (see the kept completions above): the start part, the remaining length, the piece
+// count and the quantities from the start part on, which at a plain level are those at
+// the start of the search. The same state often comes again along other paths (other
+// pieces that leave the same float), with this limit or another. So each slot keeps, for
+// one state, either the completion found (when it adds few pieces) or the largest limit
+// that no completion got below; either answers the state again at once for the limits it
+// covers. Slots are keyed to the quantities at the start and to the _calc call.
+constexpr int SHOWN_SLOTS = 1 << 16;
+constexpr int SHOWN_PIECES = 8;
+struct Shown {
+  uint32_t remaining = 0;  // the bits of the float
+  uint32_t version = 0;    // quantities_version
+  uint32_t stamp = 0;      // completions_stamp; 0: empty
+  int16_t start = 0;
+  int16_t pieces = 0;
+  int16_t added = -1;      // pieces the completion adds; -1: only `limit` is known
+  float left = 0.0f;       // what the completion leaves
+  double limit = 0;        // with added = -1: no completion leaves less than this
+  int16_t piece[SHOWN_PIECES] = {};
+};
+Shown shown[SHOWN_SLOTS];
+// Where states seldom come again (most searches over lengths that do not fall steeply),
+// the slots cost more than they save. Each ask costs a credit and each answer earns
+// eight; without credit the slots are left alone, and one search in 256 gets a fresh
+// credit to notice when that changes. Searches in which no step rounds (Exact) do
+// without them.
+struct ShownUse {
+  uint32_t lengths_stamp = 0;
+  int credit = 256;
+  uint32_t searches = 0;
+  bool now = false;  // the current search asks the slots
+
+  void start_search() {
+    if (lengths_stamp != kestor::opt::lengths_stamp) *this = ShownUse{kestor::opt::lengths_stamp};
+    if (credit <= 0 && ++searches % 256 == 0) credit = 1024;
+    now = credit > 0;
+  }
+  void asked() {
+    if (--credit <= 0) now = false;
+  }
+  void answered() { credit = std::min(credit + 8, 4096); }
+};
+ShownUse shown_use;
+
+inline Shown& shown_slot(uint32_t bits, int s, int pieces) {
+  const uint64_t h = (static_cast<uint64_t>(bits) << 16 ^ static_cast<uint64_t>(s) << 7 ^
+                      static_cast<uint64_t>(pieces)) *
+                     0x9e3779b97f4a7c15ULL;
+  return shown[h >> 48];
+}
+
+inline bool shown_matches(const Shown& e, uint32_t bits, int s, int pieces) {
+  return e.stamp == completions_stamp && e.version == quantities_version &&
+         e.remaining == bits && e.start == s && e.pieces == pieces;
+}
+
+// level(s, limit, left) for a plain level at s with a limit, through what was shown before.
+template <bool Exact>
+[[gnu::noinline]] bool shown_level(int s, double limit, float& left) {
+  const uint32_t bits = std::bit_cast<uint32_t>(S.remaining);
+  const int pieces = S.pieces;
+  shown_use.asked();
+  Shown& e = shown_slot(bits, s, pieces);
+  if (shown_matches(e, bits, s, pieces)) {
+    if (e.added >= 0) {
+      shown_use.answered();
+      if (!(static_cast<double>(e.left) < limit)) return false;
+      append(e.piece, e.added);
+      S.remaining = e.left;
+      left = e.left;
+      return true;
+    }
+    if (limit <= e.limit) {
+      shown_use.answered();
+      return false;
+    }
+  }
+  const bool found = level<Exact>(s, limit, left, true, false);
+  // The search below may have taken the slot for another state.
+  if (!shown_matches(e, bits, s, pieces)) {
+    e = Shown{};
+    e.remaining = bits;
+    e.version = quantities_version;
+    e.stamp = completions_stamp;
+    e.start = static_cast<int16_t>(s);
+    e.pieces = static_cast<int16_t>(pieces);
+    e.limit = -NO_LIMIT;
+  }
+  if (found) {
+    const int added = S.pieces - pieces;
+    if (added <= SHOWN_PIECES) {
+      e.added = static_cast<int16_t>(added);
+      e.left = S.remaining;
+      copy_pieces(e.piece, S.piece + pieces, added);
+    }
+  } else if (e.added < 0) {
+    e.limit = std::max(e.limit, limit);
   }
   return found;
 }
@@ -977,6 +1100,11 @@ bool level(int s, double limit, float& left, bool fresh, bool remembered) {
   if (limit > static_cast<double>(S.remaining) && remembered && fresh && ordered &&
       last < s && s <= n)
     return remembered_level<Exact>(s, limit, left);
+  if constexpr (!Exact) {
+    if (shown_use.now && limit != NO_LIMIT && remembered && fresh && ordered && last < s &&
+        s <= n)
+      return shown_level<Exact>(s, limit, left);
+  }
   if (limit != NO_LIMIT &&
       cannot_reach<Exact>(limit, s, fresh && ordered && last < s, S.remaining, S.pieces))
     return false;
@@ -1090,7 +1218,10 @@ int fill_first_below(const float* work_len, int n, int16_t* table, int buckets, 
 // value far below 2^24 steps, no step of the search rounds (see exact_mode).
 //
 // grid: the coarsest of a few decimal and binary steps near whose multiples every piece
-// size lies (within a few float spacings), or 0.
+// size lies (within a few float spacings, or a small share of the step, as lengths in
+// tenths with a cut width of a thousandth do), or 0. The bounds allow for each size's
+// distance from the grid.
+constexpr double GRID_NEAR = 1.0 / 64;
 void study_lengths(const float* work_len) {
   static float known_len[TABLE_SLOTS] = {};
   static float known_bars[BAR_SLOTS] = {};
@@ -1161,13 +1292,15 @@ void study_lengths(const float* work_len) {
   for (int i = 1; S.sizes_whole_steps && i <= n; ++i)
     S.sizes_whole_steps = S.size[i] * std::ldexp(1.0, S.exact_bits) >= 1;
 
-  static const double steps[] = {100, 50, 25, 10, 5, 2, 1, 0.5, 0.25, 0.2, 0.1, 0.05, 0.02, 0.01};
+  static const double steps[] = {100, 50, 25, 10, 5,    2,    1,    0.5,
+                                 0.25, 0.2, 0.1, 0.05, 0.02, 0.01, 0.001};
   S.grid = 0;
   for (double step : steps) {
     bool all = true;
     for (int i = 1; all && i <= n; ++i) {
       const double d = S.size[i];
-      all = std::fabs(d - step * std::round(d / step)) <= std::fabs(d) * 0x1p-20 + 1e-9;
+      all = std::fabs(d - step * std::round(d / step)) <=
+            std::max(std::fabs(d) * 0x1p-20 + 1e-9, step * GRID_NEAR);
     }
     if (!all) continue;
     S.grid = step;
@@ -1333,6 +1466,7 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
     std::memset(rounding_bounds.made, 0, sizeof rounding_bounds.made);
     rounding_bounds.search = 1;
   }
+  shown_use.start_search();
   float left = 0.0f;
   const bool found =
       sums.usable ? level<true>(start, limit, left) : level<false>(start, limit, left);

@@ -89,6 +89,7 @@ const char* family_name(Family family) {
     case Family::BinaryGrids: return "binary grids";
     case Family::DecimalGrids: return "decimal grids";
     case Family::NearTies: return "near ties";
+    case Family::FallingRatios: return "falling ratios";
   }
   return "?";
 }
@@ -238,6 +239,26 @@ CalcInput make_input(Family family, uint64_t seed, int max_n) {
       }
       break;
     }
+    case Family::FallingRatios: {
+      // n lengths in a row from anywhere in such a sequence of 100, on bars scaled by
+      // the first of them (to thousandths), so that the short lengths, where the grid
+      // runs out, come up too.
+      const CalcInput all = falling_ratio_input(seed, 100);
+      const int count = std::min<int>(n, all.n);
+      const int offset = rnd.range(0, all.n - count);
+      const double scale = static_cast<double>(all.len[offset + 1]) / static_cast<double>(all.len[1]);
+      std::vector<float> bars;
+      for (int b = 0; b <= all.last_bar; ++b)
+        bars.push_back(static_cast<float>(std::ceil(static_cast<double>(all.bars[b]) * scale * 1000) / 1000));
+      set_bars(in, bars);
+      in.cut_width = all.cut_width;
+      in.n = static_cast<int16_t>(count);
+      for (int i = 1; i <= count; ++i) {
+        in.len[i] = all.len[offset + i];
+        in.qty[i] = all.qty[offset + i];
+      }
+      break;
+    }
     case Family::BinaryGrids: {
       // Lengths that are whole multiples of 1/2^k; with big bars the remaining lengths
       // come near the largest whole number of grid steps a float holds exactly.
@@ -306,6 +327,38 @@ CalcInput wide_range_input(double ratio, int n) {
     previous = tenths;
     in.len[i + 1] = static_cast<float>(static_cast<double>(tenths) / 10.0);
     in.qty[i + 1] = 2;
+  }
+  return in;
+}
+
+CalcInput falling_ratio_input(uint64_t seed, int n) {
+  Random rnd(seed * 16 + 15);
+  CalcInput in;
+  std::vector<float> bars;
+  const int count = rnd.range(1, 3);
+  for (int b = 0; b < count; ++b) bars.push_back(static_cast<float>(rnd.range(2000, 12000)));
+  std::sort(bars.begin(), bars.end());
+  bars.erase(std::unique(bars.begin(), bars.end()), bars.end());
+  set_bars(in, bars);
+  static const float cuts[] = {0.0f, 0.005f, 0.5f, 1.0f, 2.0f, 3.0f};
+  in.cut_width = cuts[rnd.range(0, 5)];
+  // Lengths are worked out in whole thousandths.
+  static const long long grids[] = {1000, 500, 250, 100, 10};
+  const long long grid = grids[rnd.range(0, 4)];
+  const double ratio = rnd.real(0.84, 0.94);
+  double ideal = static_cast<double>(longest_bar(in)) * 1000 * rnd.real(0.3, 0.95);
+  long long previous = 0;
+  in.n = 0;
+  for (int i = 0; i < n; ++i) {
+    long long v = std::llround(ideal / static_cast<double>(grid)) * grid;
+    if (i > 0 && v >= previous) v = previous - grid;
+    if (v <= 0) v = previous - 1;
+    if (v <= 0) break;
+    previous = v;
+    ideal *= ratio * rnd.real(0.99, 1.01);
+    ++in.n;
+    in.len[in.n] = static_cast<float>(static_cast<double>(v) / 1000.0);
+    in.qty[in.n] = static_cast<int16_t>(rnd.range(1, 20));
   }
   return in;
 }

@@ -33,13 +33,14 @@ enum class Family {
   DecimalGrids,     // lengths on decimal grids (0.01 to 25), bars on or off the grid, up to 2e6
   NearTies,         // wide range at ratios 0.85 to 0.92 with other quantities, cuts and bars:
                     // many completions that leave the same tenths, apart by rounding alone
+  FallingRatios,    // a run of the lengths of falling_ratio_input, on bars scaled to its first
 };
 
 inline constexpr Family kAllFamilies[] = {
     Family::IntegerLengths, Family::HalfLengths,    Family::SingleLengths,
     Family::PerfectFits,    Family::EqualRatios,    Family::ManyShortParts,
     Family::ToleranceEdges, Family::WideRange,      Family::BinaryGrids,
-    Family::DecimalGrids,   Family::NearTies,
+    Family::DecimalGrids,   Family::NearTies,       Family::FallingRatios,
 };
 
 const char* family_name(Family family);
@@ -52,6 +53,14 @@ CalcInput make_input(Family family, uint64_t seed, int max_n);
 // it is lowered to a tenth below the one before, keeping every length positive:
 // the tail becomes 10 * (n - i) tenths at worst.
 CalcInput wide_range_input(double ratio, int n);
+
+// Up to n lengths that fall by a nearly constant ratio (0.84 to 0.94, each step within 1 %
+// of it) on a grid of 1, 0.5, 0.25, 0.1 or 0.01, from 0.3 to 0.95 of the longest of one
+// to three whole bars from 2000 to 12000; a length that the grid would make equal to the
+// one before is one step below it, and where the grid runs out the lengths go on down in
+// thousandths (so that they leave the grid), and stop where those run out too.
+// Quantities 1 to 20, cut width 0, 0.005, 0.5, 1, 2 or 3.
+CalcInput falling_ratio_input(uint64_t seed, int n);
 
 // Random integer lengths from 50 to 3000, quantities 1 to 20, bars 3000, 6000 and 12000,
 // cut width 3 (the shape used for the timing figures).

@@ -89,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Shape{Family::BinaryGrids, 30, kCases},
                       Shape{Family::DecimalGrids, 30, kCases},
                       Shape{Family::WideRange, 34, kCases / 3 + 1},
-                      Shape{Family::NearTies, 34, kCases}),
+                      Shape{Family::NearTies, 34, kCases},
+                      Shape{Family::FallingRatios, 30, kCases}),
     [](const ::testing::TestParamInfo<Shape>& param_info) {
       std::string name = kestor::reference::family_name(param_info.param.family);
       for (char& c : name)
