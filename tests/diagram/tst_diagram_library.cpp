@@ -18,6 +18,7 @@ using kestor::CutPlan;
 using kestor::Finput;
 using kestor::testing::AddParts;
 using kestor::testing::FakePlatform;
+using kestor::testing::RealOptimiserPlatform;
 using kestor::testing::RunCut;
 using kestor::testing::ScratchDir;
 
@@ -30,9 +31,7 @@ class tst_DiagramLibrary : public QObject {
   void init() {
     dir_ = std::make_unique<ScratchDir>();
     QVERIFY(dir_->isValid());
-    platform_ = std::make_unique<FakePlatform>();
-    platform_->helperPath = QStringLiteral(KESTOR_CALC_PATH);
-    platform_->firstWaitMs = 120000;
+    platform_ = RealOptimiserPlatform(QStringLiteral(KESTOR_CALC_PATH));
     finput_ = std::make_unique<Finput>(*platform_);
   }
 

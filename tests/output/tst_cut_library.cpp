@@ -17,6 +17,7 @@ using kestor::Finput;
 using kestor::Output;
 using kestor::testing::AddParts;
 using kestor::testing::FakePlatform;
+using kestor::testing::RealOptimiserPlatform;
 using kestor::testing::RunCut;
 using kestor::testing::ScratchDir;
 
@@ -81,11 +82,7 @@ void tst_CutLibrary::initTestCase() {
 void tst_CutLibrary::init() {
   dir_ = std::make_unique<ScratchDir>();
   QVERIFY(dir_->isValid());
-  platform_ = std::make_unique<FakePlatform>();
-  // The real helper program, which loads the built library beside it.
-  platform_->helperPath = QStringLiteral(KESTOR_CALC_PATH);
-  // Each run is waited for to its end, however loaded the machine.
-  platform_->firstWaitMs = 120000;
+  platform_ = RealOptimiserPlatform(QStringLiteral(KESTOR_CALC_PATH));
   finput_ = std::make_unique<Finput>(*platform_);
 }
 
