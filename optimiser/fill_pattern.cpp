@@ -74,6 +74,7 @@ struct Search {
   int16_t first_below_log[FIT_BUCKETS + 1] = {};
   double grid = 0.0;                   // all piece sizes lie near multiples of it (0: none)
   double inverse_grid = 0.0;           // 1 / grid
+  bool whole_lengths_fine_grid = false;  // every length is whole and grid <= TOLERANCE
   double off_grid[TABLE_SLOTS + 2] = {};  // most that a size from part s on is off the grid
   // For the grid bound, per part: a placement of j can round only when what it leaves
   // is at least round_from[j]. grid_dev[j] is size[j] less its nearest grid multiple;
@@ -161,7 +162,13 @@ inline void append(const int16_t* pieces, int count) {
 // the quantities from s on, so a search keeps the tables of the last one above the parts
 // where they no longer serve; the others are built when a level first asks for them.
 constexpr int SUM_WORDS = 512;        // binary tables: sums up to 32767 steps
-constexpr int GRID_SUM_WORDS = 2048;  // grid tables: sums up to 131071 steps
+constexpr int GRID_SUM_WORDS = 8192;  // grid tables: sums up to 524287 steps
+// The grid tables use the first 2048 words (sums up to 131071 steps), and all of them
+// where the lengths are whole numbers and only the cut width makes the grid as fine as the
+// tolerance (a cut of 3.175, say): there most levels lie a few hundred units of length
+// above the least a piece can leave, beyond 131071 thousandths. Elsewhere the longer rows
+// would only cost their building.
+constexpr int GRID_SUM_WORDS_USED = 2048;
 template <int Words>
 struct SumTables {
   bool usable = false;  // for the current search
@@ -250,9 +257,10 @@ void build_sums(const int16_t* work_qty) {
 void build_grid_sums(const int16_t* work_qty) {
   grid_sums.usable = false;
   if (!(S.grid > 0) || sums.usable || !S.ordered || !S.sizes_positive) return;
-  prepare_sums(grid_sums, work_qty, 64 * GRID_SUM_WORDS - 1, 1 / S.grid, [](int j) {
+  const int cap = 64 * (S.whole_lengths_fine_grid ? GRID_SUM_WORDS : GRID_SUM_WORDS_USED) - 1;
+  prepare_sums(grid_sums, work_qty, cap, 1 / S.grid, [cap](int j) {
     const double steps = std::round(S.size[j] / S.grid);
-    return steps > 64.0 * GRID_SUM_WORDS ? 64 * GRID_SUM_WORDS : static_cast<int>(steps);
+    return steps > cap + 1.0 ? cap + 1 : static_cast<int>(steps);
   });
 }
 
@@ -1295,6 +1303,7 @@ void study_lengths(const float* work_len) {
   static const double steps[] = {100, 50, 25, 10, 5,    2,    1,    0.5,
                                  0.25, 0.2, 0.1, 0.05, 0.02, 0.01, 0.001};
   S.grid = 0;
+  S.whole_lengths_fine_grid = false;
   for (double step : steps) {
     bool all = true;
     for (int i = 1; all && i <= n; ++i) {
@@ -1304,6 +1313,10 @@ void study_lengths(const float* work_len) {
     }
     if (!all) continue;
     S.grid = step;
+    S.whole_lengths_fine_grid = step <= TOLERANCE;
+    for (int i = 1; S.whole_lengths_fine_grid && i <= n; ++i)
+      S.whole_lengths_fine_grid = std::floor(static_cast<double>(work_len[i])) ==
+                                  static_cast<double>(work_len[i]);
     S.inverse_grid = 1 / step;
     S.off_grid[n + 1] = 0;
     S.dev_share_up[n + 1] = 0;
