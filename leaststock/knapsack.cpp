@@ -312,12 +312,16 @@ BestPattern quick_pattern(const Job& job, int bar, const std::vector<double>& va
 }
 
 BestPattern best_pattern(const Job& job, int bar, const std::vector<double>& value,
-                         const std::vector<long>& bound, double floor, long node_limit) {
+                         const std::vector<long>& bound, double floor, long node_limit,
+                         long grid_node_limit) {
   const int n = static_cast<int>(job.len.size());
   BestPattern result;
   result.count.assign(n, 0);
   double room_wide = 0.0;
-  const Relaxed r = relaxed_search(job, bar, value, bound, floor, node_limit, room_wide);
+  const long search_nodes = grid_node_limit > 0 && exact_grid(job, bar) != 0.0
+                                ? std::min(node_limit, grid_node_limit)
+                                : node_limit;
+  const Relaxed r = relaxed_search(job, bar, value, bound, floor, search_nodes, room_wide);
   if (r.part.empty()) return result;
   const double root_bound = r.bound(0, room_wide);
   if (r.stopped) {

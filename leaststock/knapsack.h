@@ -21,9 +21,12 @@ struct BestPattern {
 
 // The valid pattern on `bar` with the greatest sum of value[i] per piece of part i, at
 // most bound[i] pieces of part i, counting only patterns worth more than `floor`.
-// Parts with value 0 or bound 0 take no piece. At most node_limit nodes are searched.
+// Parts with value 0 or bound 0 take no piece. At most node_limit nodes are searched;
+// where the lengths lie on the binary grid of the dynamic programming, at most
+// grid_node_limit (when positive) before it takes over.
 BestPattern best_pattern(const Job& job, int bar, const std::vector<double>& value,
-                         const std::vector<long>& bound, double floor, long node_limit);
+                         const std::vector<long>& bound, double floor, long node_limit,
+                         long grid_node_limit = 0);
 
 // A quick look for patterns worth more than `floor`: the search by the sum of the widths
 // with at most node_limit nodes, its best and earlier bests that pass the fit test (the

@@ -54,6 +54,8 @@ struct Limits {
   int quick_rounds = 4;           // quick pricing rounds before an exact one
   long quick_pieces = 10000;      // quick pricing only for jobs of at most this many pieces
   long repair_nodes = 20000;      // per quick search for the fullest bar of the repair
+  long grid_nodes = 50000;        // per exact pricing on a binary grid, for jobs without
+                                  // quick rounds, before dynamic programming takes over
 };
 
 // What the solve found, besides the plan.

@@ -310,8 +310,11 @@ class Master {
       int added = 0;
       for (int b = 0; b < bars; ++b) {
         const double length = static_cast<double>(job_.bar[b]);
+        // Jobs of many pieces price on fine duals, where the search on the widths often
+        // runs out of nodes: on a grid the dynamic programming then comes sooner.
         const BestPattern p = best_pattern(job_, b, dual, demand_, length * (1.0 + 1e-9),
-                                           limits_.knapsack_nodes);
+                                           limits_.knapsack_nodes,
+                                           quick_ ? 0 : limits_.grid_nodes);
         exact = exact && p.exact;
         theta = std::max(theta, p.upper / length);
         if (p.value > length * (1.0 + 1e-9) && add(b, p.count)) ++added;
