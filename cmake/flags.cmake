@@ -9,3 +9,20 @@ if(KESTOR_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(kestor_sanitizers INTERFACE -fsanitize=address,undefined)
 endif()
+
+# An optimiser library: the shared library <name> built from calc.cpp of the calling
+# folder over its static core, exporting _calc alone. Hidden visibility keeps the core's
+# functions out of the export table; the version script <name>.map also keeps out what
+# the compiler makes public on its own (the dispatchers of loops compiled for several
+# processors).
+function(kestor_optimiser_library name core)
+  add_library(${name} SHARED calc.cpp)
+  target_compile_definitions(${name} PRIVATE KESTOR_2_BUILDING)
+  set_target_properties(${name} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LINK_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${name}.map")
+  target_link_libraries(${name} PRIVATE ${core} kestor_warnings kestor_sanitizers)
+  target_link_options(${name} PRIVATE
+    "-Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/${name}.map")
+endfunction()
