@@ -46,7 +46,6 @@ struct Search {
   float remaining = 0.0f;
   int n = 0;
   double cut = 0.0;
-  double size[TABLE_SLOTS + 1] = {};   // part length plus cut width, per part
   double avail[TABLE_SLOTS + 2] = {};  // total size of the pieces of parts from s on
   bool avail_ready = false;            // avail holds for the quantities of this search
   const int16_t* start_qty = nullptr;  // the quantities at the start (see known_qty)
@@ -54,24 +53,48 @@ struct Search {
   int shortest_left = 0;  // the last part with quantity at the start (0: none)
   double shortest_length = 0;  // its length, or infinity (none)
   bool ordered = false;                // lengths strictly descending, quantities not negative
+  double floor_left = 0.0;             // no placed piece leaves less than this
+  double error_per_step = 0.0;         // bound on the rounding of one step; 0 when exact
+  uint64_t levels = 0;                 // levels entered so far, over all searches
+};
+Search S;
+
+// What the part lengths and the cut width are, for as long as they stay the same.
+struct Lengths {
+  double size[TABLE_SLOTS + 1] = {};   // part length plus cut width, per part
   bool lengths_descending = false;     // see study_lengths
   bool sizes_positive = false;         // every part length plus the cut width is above 0
   bool sizes_finite = false;           // and finite
-  double floor_left = 0.0;             // no placed piece leaves less than this
-  int exact_bits = -1;                 // see study_lengths
+};
+Lengths L;
+
+// The binary grid on which no step rounds (see study_exact_steps).
+struct ExactSteps {
+  int exact_bits = -1;                 // see study_exact_steps
   bool sizes_whole_steps = false;      // exact_bits >= 0 and every size is at least one step
-  // With descending lengths, first_below[b] is the first part whose length is below
-  // b * bucket_width (n + 1 when none is); bucket_width is a power of two with
-  // FIT_BUCKETS of them above the first length, or 0 when the table is not used.
+  double longest_bar = 0.0;            // the largest magnitude of the bars in use
+  double top_bar = 0.0;                // the longest bar in use, or 0
+};
+ExactSteps E;
+
+// With descending lengths, first_below[b] is the first part whose length is below
+// b * bucket_width (n + 1 when none is); bucket_width is a power of two with
+// FIT_BUCKETS of them above the first length, or 0 when the table is not used.
+// Where that table is not used: the same by sixteenths of powers of two. A positive
+// double v lies in bucket log_bucket(v) - log_base, and first_below_log[b] is the
+// first part below the lower end of bucket b; log_buckets is 0 when not used.
+struct FitBuckets {
   double bucket_width = 0;
   double inverse_bucket_width = 0;
   int16_t first_below[FIT_BUCKETS + 1] = {};
-  // Where that table is not used: the same by sixteenths of powers of two. A positive
-  // double v lies in bucket log_bucket(v) - log_base, and first_below_log[b] is the
-  // first part below the lower end of bucket b; log_buckets is 0 when not used.
   int log_base = 0;
   int log_buckets = 0;
   int16_t first_below_log[FIT_BUCKETS + 1] = {};
+};
+FitBuckets F;
+
+// The grid that all piece sizes lie near, and what the grid bound knows of each part.
+struct Grid {
   double grid = 0.0;                   // all piece sizes lie near multiples of it (0: none)
   double inverse_grid = 0.0;           // 1 / grid
   bool whole_lengths_fine_grid = false;  // every length is whole and grid <= TOLERANCE
@@ -93,13 +116,8 @@ struct Search {
   double dev_down[TABLE_SLOTS + 2] = {};
   bool dev_totals = false;  // dev_up and dev_down hold for this search
   double below_zero = 0.0;  // no remaining length that a placement leaves is below -below_zero
-  double error_per_step = 0.0;         // bound on the rounding of one step; 0 when exact
-  double longest_bar = 0.0;            // the largest magnitude of the bars in use
-  double top_bar = 0.0;                // the longest bar in use, or 0
-  uint64_t levels = 0;                 // levels entered so far, over all searches
 };
-
-Search S;
+Grid G;
 
 // The totals in avail are worked out when a bound first needs them: searches whose
 // bounds come from the sum tables seldom do.
@@ -110,7 +128,7 @@ void ensure_avail() {
   S.avail[n + 1] = 0;
   double avail = 0;
   for (int i = n; i >= 1; --i) {
-    if (qty[i] > 0) avail += qty[i] * S.size[i];
+    if (qty[i] > 0) avail += qty[i] * L.size[i];
     S.avail[i] = avail;
   }
   S.avail[0] = S.avail[1];
@@ -123,7 +141,7 @@ inline bool fits(int j) {
 }
 
 inline void place(int j) {
-  S.remaining = static_cast<float>(static_cast<double>(S.remaining) - S.size[j]);
+  S.remaining = static_cast<float>(static_cast<double>(S.remaining) - L.size[j]);
   S.piece[S.pieces++] = static_cast<int16_t>(j);
   --S.qty[j];
 }
@@ -241,13 +259,13 @@ void prepare_sums(Sums& t, const int16_t* work_qty, int cap, double unit, StepOf
 
 void build_sums(const int16_t* work_qty) {
   sums.usable = false;
-  if (S.error_per_step != 0 || S.exact_bits < 0 || !S.ordered) return;
-  const double unit = static_cast<double>(1 << S.exact_bits);
-  const double cap = (S.top_bar + S.cut) * unit;
+  if (S.error_per_step != 0 || E.exact_bits < 0 || !S.ordered) return;
+  const double unit = static_cast<double>(1 << E.exact_bits);
+  const double cap = (E.top_bar + S.cut) * unit;
   if (!(cap >= 0) || cap > 64.0 * SUM_WORDS - 1) return;
-  if (!S.sizes_whole_steps) return;
+  if (!E.sizes_whole_steps) return;
   prepare_sums(sums, work_qty, static_cast<int>(cap), unit,
-               [unit](int j) { return static_cast<int>(S.size[j] * unit); });
+               [unit](int j) { return static_cast<int>(L.size[j] * unit); });
 }
 
 // The grid tables serve where the sizes lie near a grid and the binary tables do not.
@@ -256,10 +274,10 @@ void build_sums(const int16_t* work_qty) {
 // the cap; above it the bound does without them.
 void build_grid_sums(const int16_t* work_qty) {
   grid_sums.usable = false;
-  if (!(S.grid > 0) || sums.usable || !S.ordered || !S.sizes_positive) return;
-  const int cap = 64 * (S.whole_lengths_fine_grid ? GRID_SUM_WORDS : GRID_SUM_WORDS_USED) - 1;
-  prepare_sums(grid_sums, work_qty, cap, 1 / S.grid, [cap](int j) {
-    const double steps = std::round(S.size[j] / S.grid);
+  if (!(G.grid > 0) || sums.usable || !S.ordered || !L.sizes_positive) return;
+  const int cap = 64 * (G.whole_lengths_fine_grid ? GRID_SUM_WORDS : GRID_SUM_WORDS_USED) - 1;
+  prepare_sums(grid_sums, work_qty, cap, 1 / G.grid, [cap](int j) {
+    const double steps = std::round(L.size[j] / G.grid);
     return steps > cap + 1.0 ? cap + 1 : static_cast<int>(steps);
   });
 }
@@ -372,13 +390,13 @@ TableUse wide_grid_sum_use;  // limits above them
 // tell, any k up to most counts.
 bool no_grid_steps_below(int s, double here, double extra, double limit, double most,
                          TableUse& use) {
-  const auto bound = [&](double k) { return here - k * S.grid - extra; };
+  const auto bound = [&](double k) { return here - k * G.grid - extra; };
   if (bound(most) >= limit) return true;
   if (!grid_sums.usable || !(most >= 0) || most > grid_sums.cap) return false;
   if (!use.ask()) return false;
   // least: the smallest count whose bound is below the limit (most is one such).
   // (A first guess: the loops below make it exact.)
-  double least = floor_of((here - extra - limit) * S.inverse_grid) + 1;
+  double least = floor_of((here - extra - limit) * G.inverse_grid) + 1;
   least = std::min(std::max(least, 0.0), most);
   while (least > 0 && bound(least - 1) < limit) --least;
   while (least < most && bound(least) >= limit) ++least;
@@ -430,9 +448,9 @@ double rounding_below(int s, int e, double most) {
   ensure_avail();
   // Every value of the subtree is a double below 2^e and no more than `most`.
   const double top = std::min(most, std::nextafter(std::ldexp(1.0, e), 0.0));
-  const double limit = S.floor_left + S.grid;
+  const double limit = S.floor_left + G.grid;
   const double crude =
-      (MAX_PIECES + 2.0 * (n - s + 2)) * half_spacing(std::max(top, S.below_zero));
+      (MAX_PIECES + 2.0 * (n - s + 2)) * half_spacing(std::max(top, G.below_zero));
   const double margin = crude + TOLERANCE + 1;
   const double fit_room = top + TOLERANCE;
 
@@ -447,8 +465,8 @@ double rounding_below(int s, int e, double most) {
   const double room = (top - S.floor_left + margin) * (1 + 1e-9);
   for (int j = n; j >= s && pieces_left < MAX_PIECES; --j) {
     int q = S.qty[j];
-    while (q > 0 && pieces_left < MAX_PIECES && smallest[pieces_left] + S.size[j] <= room) {
-      smallest[pieces_left + 1] = smallest[pieces_left] + S.size[j];
+    while (q > 0 && pieces_left < MAX_PIECES && smallest[pieces_left] + L.size[j] <= room) {
+      smallest[pieces_left + 1] = smallest[pieces_left] + L.size[j];
       ++pieces_left;
       --q;
     }
@@ -463,11 +481,11 @@ double rounding_below(int s, int e, double most) {
   for (int j = s; j <= n && rank < pieces_left; ++j) {
     const int q = S.qty[j];
     if (q <= 0 || !(static_cast<double>(S.len[j]) < fit_room)) continue;
-    const double leaves = std::min(top, limit + (S.avail[j] - S.size[j]) + margin);
-    if (!(leaves >= S.round_from[j])) continue;
+    const double leaves = std::min(top, limit + (S.avail[j] - L.size[j]) + margin);
+    if (!(leaves >= G.round_from[j])) continue;
     for (int k = 0; k < q && rank < pieces_left; ++k, ++rank) {
       const double at_rank = top - smallest[rank + 1] + margin;
-      rounding += half_spacing(std::max(std::min(leaves, at_rank), S.below_zero));
+      rounding += half_spacing(std::max(std::min(leaves, at_rank), G.below_zero));
     }
   }
   // A level at t gives back a piece of a part p >= t that the subtree placed (so p has
@@ -479,23 +497,23 @@ double rounding_below(int s, int e, double most) {
   double drift_here = -1;  // the most one give-back of a moving part moves it; -1: none moves
   double least_low_bit = NO_LIMIT;  // of the moving parts
   const auto join = [&](int p) {
-    drift_here = std::max(drift_here, S.pair_drift[p]);
-    least_low_bit = std::min(least_low_bit, S.low_bit[p]);
+    drift_here = std::max(drift_here, G.pair_drift[p]);
+    least_low_bit = std::min(least_low_bit, G.low_bit[p]);
   };
   int next = 0;
   double give_backs = 0;
   for (int t = n; t >= s; --t) {
     if (S.qty[t] <= 0 && t != n) continue;
     const double before = std::min(top, limit + S.avail[t + 1] + margin) * (1 + 1e-12) + 1e-9;
-    if (S.qty[t] > 0 && S.round_size[t] <= before) join(t);
-    while (next < n && S.round_size[S.by_round_size[next]] <= before) {
-      const int p = S.by_round_size[next++];
+    if (S.qty[t] > 0 && G.round_size[t] <= before) join(t);
+    while (next < n && G.round_size[G.by_round_size[next]] <= before) {
+      const int p = G.by_round_size[next++];
       if (p > t && S.qty[p] > 0) join(p);
     }
     if (drift_here < 0) continue;
     // The tie argument needs the double-precision sums of the pair to be exact.
     const double drift = least_low_bit * 0x1p50 >= top ? drift_here : NO_LIMIT;
-    give_backs += drift < NO_LIMIT ? drift : 2 * half_spacing(std::max(before, S.below_zero));
+    give_backs += drift < NO_LIMIT ? drift : 2 * half_spacing(std::max(before, G.below_zero));
   }
   // Where every give-back that moves the value does so from a tie (all the moving parts
   // above), it rounds to even at the spacing it shares with what was there: another one
@@ -508,7 +526,7 @@ double rounding_below(int s, int e, double most) {
   if (drift_here >= 0 && drift_here < NO_LIMIT && least_low_bit * 0x1p50 >= top) {
     double moves = 0;
     for (int j = 0; j <= pieces_left; ++j) {
-      const double from = std::max(top - smallest[j] + margin, S.below_zero);
+      const double from = std::max(top - smallest[j] + margin, G.below_zero);
       moves += std::min(2 * half_spacing(from), drift_here);
     }
     give_backs = std::min(give_backs, moves);
@@ -572,7 +590,7 @@ void ensure_smallest_total() {
   smallest_total[0] = 0;
   for (int i = S.n; i >= 1 && k <= MAX_PIECES; --i)
     for (int c = 0; c < S.start_qty[i] && k <= MAX_PIECES; ++c, ++k)
-      smallest_total[k + 1] = smallest_total[k] + S.size[i];
+      smallest_total[k + 1] = smallest_total[k] + L.size[i];
   for (; k <= MAX_PIECES; ++k) smallest_total[k + 1] = NO_LIMIT;
 }
 
@@ -581,7 +599,7 @@ void prepare_run_tables(const int16_t* work_qty) {
   t.usable = false;
   if (!grid_sums.usable || !(S.floor_left > -NO_LIMIT)) return;
   const int n = S.n;
-  const double shift = -S.floor_left * S.inverse_grid + RUN_SLACK + 1e-9;
+  const double shift = -S.floor_left * G.inverse_grid + RUN_SLACK + 1e-9;
   if (t.lengths_stamp == lengths_stamp && t.n == n && t.shift == shift) {
     int from = n;
     while (from >= t.valid_from && work_qty[from] == t.qty[from]) --from;
@@ -602,11 +620,11 @@ void prepare_run_tables(const int16_t* work_qty) {
 // Piece k of part p (k >= 1) fits from cell value u when u > fit_at(p, k), give or take
 // room_at(p) for the double arithmetic of these values.
 inline double fit_at(int p, int k) {
-  return (static_cast<double>(S.len[p]) - TOLERANCE) * S.inverse_grid + run_tables.shift +
-         (k - 1) * (S.size[p] * S.inverse_grid);
+  return (static_cast<double>(S.len[p]) - TOLERANCE) * G.inverse_grid + run_tables.shift +
+         (k - 1) * (L.size[p] * G.inverse_grid);
 }
 inline double room_at(int p, int pieces) {
-  return 1e-9 * (1 + std::fabs(fit_at(p, 1)) + pieces * S.size[p] * S.inverse_grid);
+  return 1e-9 * (1 + std::fabs(fit_at(p, 1)) + pieces * L.size[p] * G.inverse_grid);
 }
 
 // Builds the rows down to part s from the quantities of the current level, which for
@@ -682,10 +700,10 @@ RunVerdict run_verdict(int s, double here, int pieces, double limit, double up, 
   const double stray = std::max(up, down);
   const RunTables& t = run_tables;
   if (!t.usable || pieces >= MAX_PIECES) return RUN_SILENT;
-  if (stray * S.inverse_grid + 1e-9 > RUN_SLACK) return RUN_SILENT;
+  if (stray * G.inverse_grid + 1e-9 > RUN_SLACK) return RUN_SILENT;
   // Cell 0 holds every value from floor_left to limit, give or take the stray.
-  if ((limit - S.floor_left) * S.inverse_grid + 2 * RUN_SLACK + 1e-9 >= 1) return RUN_SILENT;
-  const double u = here * S.inverse_grid + t.shift;
+  if ((limit - S.floor_left) * G.inverse_grid + 2 * RUN_SLACK + 1e-9 >= 1) return RUN_SILENT;
+  const double u = here * G.inverse_grid + t.shift;
   if (!(u >= 0) || u >= RUN_CAP) return RUN_SILENT;
   // No state on the way holds more pieces than fit in what is here, less the least a
   // placement leaves.
@@ -695,7 +713,7 @@ RunVerdict run_verdict(int s, double here, int pieces, double limit, double up, 
   TableUse& use = run_table_use;
   if (!use.ask()) return RUN_SILENT;
   const int cell = static_cast<int>(u);
-  const double left = here - cell * S.grid;
+  const double left = here - cell * G.grid;
   if (left - up >= limit || left + down < S.floor_left) {
     ++use.proved;
     return RUN_PROVED;
@@ -730,15 +748,15 @@ bool grid_bound_holds(double limit, int s, double here, int pieces) {
   const int most_pieces = MAX_PIECES - pieces;
   const double top = std::fabs(here) * (1 + 0x1p-14);  // no value of the subtree is above it
   const double steps = most_pieces + 2.0 * (n - s + 2);
-  const double crude = steps * (half_spacing(std::max(top, S.below_zero)) + top * 0x1p-52);
+  const double crude = steps * (half_spacing(std::max(top, G.below_zero)) + top * 0x1p-52);
   double rounding = crude;
   if constexpr (!NearTie) {
     // Above the near ties only the sum tables can prove anything, and they answer only
     // for what is left up to their cap.
-    if (!((here - S.floor_left) * S.inverse_grid < grid_sums.cap)) return false;
+    if (!((here - S.floor_left) * G.inverse_grid < grid_sums.cap)) return false;
   }
   if constexpr (NearTie) {
-    if (!(limit <= S.floor_left + S.grid)) return false;
+    if (!(limit <= S.floor_left + G.grid)) return false;
     const int e = std::max(binary_exponent(top), SPAN_LOW);  // top < 2^e
     if (e >= SPAN_LOW + SPANS) return false;
     RoundingBounds& rb = rounding_bounds;
@@ -756,14 +774,14 @@ bool grid_bound_holds(double limit, int s, double here, int pieces) {
   rounding += 1e-12;
 
   const double taken_most = std::max(0.0, here - S.floor_left + rounding);
-  double dev_up = std::min(S.dev_share_up[s] * taken_most, most_pieces * S.off_grid[s]);
-  double dev_down = std::min(S.dev_share_down[s] * taken_most, most_pieces * S.off_grid[s]);
-  if (S.dev_totals) {
-    dev_up = std::min(dev_up, S.dev_up[s]);
-    dev_down = std::min(dev_down, S.dev_down[s]);
+  double dev_up = std::min(G.dev_share_up[s] * taken_most, most_pieces * G.off_grid[s]);
+  double dev_down = std::min(G.dev_share_down[s] * taken_most, most_pieces * G.off_grid[s]);
+  if (G.dev_totals) {
+    dev_up = std::min(dev_up, G.dev_up[s]);
+    dev_down = std::min(dev_down, G.dev_down[s]);
   }
   const double slack_k = dev_down + rounding + 1e-9;
-  if (slack_k >= S.grid) return false;
+  if (slack_k >= G.grid) return false;
   if constexpr (NearTie) {
     // Where the run tables serve, they tell at least what the sum tables would: the steps
     // a completion below limit takes are a sum of pieces too.
@@ -771,7 +789,7 @@ bool grid_bound_holds(double limit, int s, double here, int pieces) {
         run_verdict(s, here, pieces, limit, dev_up + rounding + 1e-9, dev_down + rounding + 1e-9);
     if (verdict != RUN_SILENT) return verdict == RUN_PROVED;
   }
-  const double whole_steps = floor_of((here - S.floor_left + slack_k) / S.grid);
+  const double whole_steps = floor_of((here - S.floor_left + slack_k) / G.grid);
   return no_grid_steps_below(s, here, dev_up + rounding + 1e-9, limit, whole_steps,
                              NearTie ? grid_sum_use : wide_grid_sum_use);
 }
@@ -816,9 +834,9 @@ inline bool cannot_reach(double limit, int s, bool plain, float remaining, int p
   // The grid bound is worked out for limits below floor_left + grid, the near ties; on a
   // grid as fine as the tolerance, where what a completion leaves is decided at a few
   // grid steps, also above them.
-  if (plain && S.grid > 0 && here > S.floor_left) {
-    if (limit < S.floor_left + S.grid) return grid_bound_holds<true>(limit, s, here, pieces);
-    if (S.grid <= TOLERANCE) return grid_bound_holds<false>(limit, s, here, pieces);
+  if (plain && G.grid > 0 && here > S.floor_left) {
+    if (limit < S.floor_left + G.grid) return grid_bound_holds<true>(limit, s, here, pieces);
+    if (G.grid <= TOLERANCE) return grid_bound_holds<false>(limit, s, here, pieces);
   }
   return false;
 }
@@ -1033,26 +1051,26 @@ inline double log_bucket_start(int k) {
   int lo = s, hi = n + 1;  // the first part that fits lies in [lo, hi]
   if (static_cast<double>(S.len[s]) < room) {
     hi = s;  // s itself fits (s <= n here)
-  } else if (S.bucket_width > 0 && room >= 0) {
+  } else if (F.bucket_width > 0 && room >= 0) {
     // The first part of all that fits lies between the first below the bucket's upper
     // end and the first below its lower end (all fit when room is above every bucket).
-    const double at = room * S.inverse_bucket_width;  // exact: the width is a power of two
+    const double at = room * F.inverse_bucket_width;  // exact: the width is a power of two
     if (at < FIT_BUCKETS) {
       const int b = static_cast<int>(at);
-      lo = std::max<int>(s, S.first_below[b + 1]);
-      hi = std::max<int>(s, S.first_below[b]);
+      lo = std::max<int>(s, F.first_below[b + 1]);
+      hi = std::max<int>(s, F.first_below[b]);
     } else {
       hi = s;
     }
-  } else if (S.log_buckets > 0 && room > 0) {
-    const int b = log_bucket(room) - S.log_base;
-    if (b >= S.log_buckets) {
+  } else if (F.log_buckets > 0 && room > 0) {
+    const int b = log_bucket(room) - F.log_base;
+    if (b >= F.log_buckets) {
       hi = s;
     } else if (b < 0) {
-      lo = std::max<int>(s, S.first_below_log[0]);
+      lo = std::max<int>(s, F.first_below_log[0]);
     } else {
-      lo = std::max<int>(s, S.first_below_log[b + 1]);
-      hi = std::max<int>(s, S.first_below_log[b]);
+      lo = std::max<int>(s, F.first_below_log[b + 1]);
+      hi = std::max<int>(s, F.first_below_log[b]);
     }
   }
   // Usually a part close to lo fits: look at lo, lo + 1, lo + 3, lo + 7, ... before halving.
@@ -1171,7 +1189,7 @@ bool level(int s, double limit, float& left, bool fresh, bool remembered) {
   const int cont_extra = cont_found ? S.pieces - run_pieces : 0;
 
   const int p = S.piece[run_pieces - 1];
-  const double p_size = S.size[p];
+  const double p_size = L.size[p];
   const float given_back = static_cast<float>(p_size + static_cast<double>(run_left));
   // When the refill from s + 1 begins by placing p again and that brings back exactly
   // this level's run, its continuation is ours and only its alternative (refill from
@@ -1244,100 +1262,100 @@ void study_lengths(const float* work_len) {
   ++lengths_stamp;
   known_n = n;
   known_cut = S.cut;
-  S.lengths_descending = lengths_descend(work_len, n);
-  S.sizes_positive = true;
-  S.sizes_finite = true;
+  L.lengths_descending = lengths_descend(work_len, n);
+  L.sizes_positive = true;
+  L.sizes_finite = true;
   for (int i = 1; i <= n; ++i) {
-    S.size[i] = static_cast<double>(work_len[i]) + S.cut;
-    if (!(S.size[i] > 0)) S.sizes_positive = false;
-    if (!std::isfinite(S.size[i])) S.sizes_finite = false;
+    L.size[i] = static_cast<double>(work_len[i]) + S.cut;
+    if (!(L.size[i] > 0)) L.sizes_positive = false;
+    if (!std::isfinite(L.size[i])) L.sizes_finite = false;
   }
   known_last_bar = last_bar;
   std::memcpy(known_bars, bar_len, sizeof known_bars);
-  S.longest_bar = 0;
-  S.top_bar = 0;
+  E.longest_bar = 0;
+  E.top_bar = 0;
   for (int b = 0; b <= last_bar && b < BAR_SLOTS; ++b) {
-    S.longest_bar = std::max(S.longest_bar, std::fabs(static_cast<double>(bar_len[b])));
-    S.top_bar = std::max(S.top_bar, static_cast<double>(bar_len[b]));
+    E.longest_bar = std::max(E.longest_bar, std::fabs(static_cast<double>(bar_len[b])));
+    E.top_bar = std::max(E.top_bar, static_cast<double>(bar_len[b]));
   }
   std::memcpy(known_len, work_len, sizeof(float) * static_cast<size_t>(n + 1));
 
-  S.exact_bits = -1;
-  for (int bits = 0; bits <= 9 && S.exact_bits < 0; ++bits) {
+  E.exact_bits = -1;
+  for (int bits = 0; bits <= 9 && E.exact_bits < 0; ++bits) {
     const double scale = std::ldexp(1.0, bits);
     auto on_grid = [&](double v) { return std::floor(v * scale) == v * scale; };
     bool all = on_grid(S.cut);
     for (int b = 0; all && b <= last_bar && b < BAR_SLOTS; ++b)
       all = on_grid(static_cast<double>(bar_len[b]));
     for (int i = 1; all && i <= n; ++i) all = on_grid(static_cast<double>(work_len[i]));
-    if (all) S.exact_bits = bits;
+    if (all) E.exact_bits = bits;
   }
-  S.bucket_width = 0;
+  F.bucket_width = 0;
   const double first_len = n >= 1 ? static_cast<double>(work_len[1]) : 0.0;
-  if (S.lengths_descending && first_len > 0 && std::isfinite(first_len)) {
+  if (L.lengths_descending && first_len > 0 && std::isfinite(first_len)) {
     int e = 0;
     std::frexp(first_len / FIT_BUCKETS, &e);  // first_len / FIT_BUCKETS < 2^e
-    S.bucket_width = std::ldexp(1.0, e);
-    S.inverse_bucket_width = std::ldexp(1.0, -e);
-    const int crowd = fill_first_below(work_len, n, S.first_below, FIT_BUCKETS,
-                                       [](int b) { return b * S.bucket_width; });
+    F.bucket_width = std::ldexp(1.0, e);
+    F.inverse_bucket_width = std::ldexp(1.0, -e);
+    const int crowd = fill_first_below(work_len, n, F.first_below, FIT_BUCKETS,
+                                       [](int b) { return b * F.bucket_width; });
     // Where many lengths share a bucket (lengths that fall steeply, say), the search
     // from the start part does better.
-    if (crowd > 4) S.bucket_width = 0;
+    if (crowd > 4) F.bucket_width = 0;
   }
-  S.log_buckets = 0;
+  F.log_buckets = 0;
   const double last_len = n >= 1 ? static_cast<double>(work_len[n]) : 0.0;
-  if (S.bucket_width == 0 && S.lengths_descending && last_len > 0 && std::isfinite(first_len)) {
-    S.log_base = log_bucket(last_len);
-    const int buckets = log_bucket(first_len) - S.log_base + 1;
+  if (F.bucket_width == 0 && L.lengths_descending && last_len > 0 && std::isfinite(first_len)) {
+    F.log_base = log_bucket(last_len);
+    const int buckets = log_bucket(first_len) - F.log_base + 1;
     if (buckets <= FIT_BUCKETS &&
-        fill_first_below(work_len, n, S.first_below_log, buckets,
-                         [](int b) { return log_bucket_start(S.log_base + b); }) <= 4)
-      S.log_buckets = buckets;
+        fill_first_below(work_len, n, F.first_below_log, buckets,
+                         [](int b) { return log_bucket_start(F.log_base + b); }) <= 4)
+      F.log_buckets = buckets;
   }
   // The sums count in steps of the binary grid, so every size must be one step at least.
-  S.sizes_whole_steps = S.exact_bits >= 0;
-  for (int i = 1; S.sizes_whole_steps && i <= n; ++i)
-    S.sizes_whole_steps = S.size[i] * std::ldexp(1.0, S.exact_bits) >= 1;
+  E.sizes_whole_steps = E.exact_bits >= 0;
+  for (int i = 1; E.sizes_whole_steps && i <= n; ++i)
+    E.sizes_whole_steps = L.size[i] * std::ldexp(1.0, E.exact_bits) >= 1;
 
   static const double steps[] = {100, 50, 25, 10, 5,    2,    1,    0.5,
                                  0.25, 0.2, 0.1, 0.05, 0.02, 0.01, 0.001};
-  S.grid = 0;
-  S.whole_lengths_fine_grid = false;
+  G.grid = 0;
+  G.whole_lengths_fine_grid = false;
   for (double step : steps) {
     bool all = true;
     for (int i = 1; all && i <= n; ++i) {
-      const double d = S.size[i];
+      const double d = L.size[i];
       all = std::fabs(d - step * std::round(d / step)) <=
             std::max(std::fabs(d) * 0x1p-20 + 1e-9, step * GRID_NEAR);
     }
     if (!all) continue;
-    S.grid = step;
-    S.whole_lengths_fine_grid = step <= TOLERANCE;
-    for (int i = 1; S.whole_lengths_fine_grid && i <= n; ++i)
-      S.whole_lengths_fine_grid = std::floor(static_cast<double>(work_len[i])) ==
+    G.grid = step;
+    G.whole_lengths_fine_grid = step <= TOLERANCE;
+    for (int i = 1; G.whole_lengths_fine_grid && i <= n; ++i)
+      G.whole_lengths_fine_grid = std::floor(static_cast<double>(work_len[i])) ==
                                   static_cast<double>(work_len[i]);
-    S.inverse_grid = 1 / step;
-    S.off_grid[n + 1] = 0;
-    S.dev_share_up[n + 1] = 0;
-    S.dev_share_down[n + 1] = 0;
+    G.inverse_grid = 1 / step;
+    G.off_grid[n + 1] = 0;
+    G.dev_share_up[n + 1] = 0;
+    G.dev_share_down[n + 1] = 0;
     // A negative remaining length is at most cut + tolerance below 0 (and a little
     // more for rounding); a placement that leaves one is a float when both the
     // part's rounding threshold and what was there before exceed it.
     const double below_zero = (std::fabs(S.cut) + TOLERANCE) * (1 + 1e-6) + 1e-9;
-    S.below_zero = below_zero;
+    G.below_zero = below_zero;
     for (int i = n; i >= 1; --i) {
-      const double d = S.size[i];
+      const double d = L.size[i];
       const double dev = d - step * std::round(d / step);
-      S.grid_dev[i] = dev;
-      S.off_grid[i] = std::max(S.off_grid[i + 1], std::fabs(dev));
+      G.grid_dev[i] = dev;
+      G.off_grid[i] = std::max(G.off_grid[i + 1], std::fabs(dev));
       // Sizes of no positive length leave the bounds unused (see fill_pattern_below);
       // they only get values that claim nothing.
       const bool positive = d > 0 && std::isfinite(d);
-      S.dev_share_up[i] =
-          positive ? std::max(S.dev_share_up[i + 1], std::max(dev, 0.0) / d) : NO_LIMIT;
-      S.dev_share_down[i] =
-          positive ? std::max(S.dev_share_down[i + 1], std::max(-dev, 0.0) / d) : NO_LIMIT;
+      G.dev_share_up[i] =
+          positive ? std::max(G.dev_share_up[i + 1], std::max(dev, 0.0) / d) : NO_LIMIT;
+      G.dev_share_down[i] =
+          positive ? std::max(G.dev_share_down[i + 1], std::max(-dev, 0.0) / d) : NO_LIMIT;
       // The lowest set bit of the size: what the placement leaves is a multiple of it
       // (or of the spacing of what was there), and is a float below 2^24 of them.
       double low_bit = 0;
@@ -1350,19 +1368,19 @@ void study_lengths(const float* work_len) {
       double from = std::ldexp(low_bit, 24);
       if (!(from > below_zero && static_cast<double>(work_len[i]) - TOLERANCE > below_zero))
         from = 0;
-      S.round_from[i] = from;
-      S.round_size[i] = from > 0 ? from + d : 0.0;
+      G.round_from[i] = from;
+      G.round_size[i] = from > 0 ? from + d : 0.0;
       // A placement and the give-back that undoes it can move the remaining length
       // only when both round to even from a tie, which needs what was there and what
       // the placement leaves to share the float spacing 2 * low_bit; the move is then
       // at most that spacing. Parts without a threshold may move it by any rounding.
-      S.pair_drift[i] = from > 0 ? (d <= from ? 2 * low_bit : 0.0) : NO_LIMIT;
-      S.low_bit[i] = low_bit;
+      G.pair_drift[i] = from > 0 ? (d <= from ? 2 * low_bit : 0.0) : NO_LIMIT;
+      G.low_bit[i] = low_bit;
     }
-    S.off_grid[0] = S.off_grid[1];
-    for (int i = 0; i < n; ++i) S.by_round_size[i] = static_cast<int16_t>(i + 1);
-    std::sort(S.by_round_size, S.by_round_size + n,
-              [](int a, int b) { return S.round_size[a] < S.round_size[b]; });
+    G.off_grid[0] = G.off_grid[1];
+    for (int i = 0; i < n; ++i) G.by_round_size[i] = static_cast<int16_t>(i + 1);
+    std::sort(G.by_round_size, G.by_round_size + n,
+              [](int a, int b) { return G.round_size[a] < G.round_size[b]; });
     return;
   }
 }
@@ -1371,9 +1389,9 @@ void study_lengths(const float* work_len) {
 // length lie on a binary grid fine enough to pass the tolerance test exactly and coarse
 // enough that every value the search can reach is a float.
 bool exact_mode(double rem) {
-  if (S.exact_bits < 0) return false;
-  const double biggest = std::max(std::fabs(S.cut) + std::fabs(rem), S.longest_bar);
-  for (int bits = S.exact_bits; bits <= 9; ++bits) {
+  if (E.exact_bits < 0) return false;
+  const double biggest = std::max(std::fabs(S.cut) + std::fabs(rem), E.longest_bar);
+  for (int bits = E.exact_bits; bits <= 9; ++bits) {
     const double scale = static_cast<double>(1 << bits);
     if ((biggest + std::fabs(S.cut) + 1) * scale > 8388608.0) return false;
     if (std::floor(rem * scale) == rem * scale) return true;
@@ -1398,7 +1416,7 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
   double input_size = 0;
   for (int i = 0; i < S.pieces; ++i) {
     const int p = S.piece[i];
-    if (p >= 1 && p <= n) input_size += std::fabs(S.size[p]);
+    if (p >= 1 && p <= n) input_size += std::fabs(L.size[p]);
   }
   // The attempts of one generator call on different bars start from the same quantities:
   // what depends only on them and on the lengths is then still in place.
@@ -1437,8 +1455,8 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
   }
   S.start_qty = known_qty;
   S.shortest_length = S.shortest_left != 0 ? static_cast<double>(work_len[S.shortest_left]) : NO_LIMIT;
-  S.ordered = S.lengths_descending && quantities_ok;
-  const bool sizes_positive = S.sizes_positive;
+  S.ordered = L.lengths_descending && quantities_ok;
+  const bool sizes_positive = L.sizes_positive;
 
   const double rem = static_cast<double>(*remaining);
   if (exact_mode(rem)) {
@@ -1453,7 +1471,7 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
   }
   // Outside the input conditions (pieces of no positive length, lengths that are not
   // numbers) the bounds prove nothing: search without them.
-  if (!sizes_positive || !std::isfinite(rem) || !S.sizes_finite) {
+  if (!sizes_positive || !std::isfinite(rem) || !L.sizes_finite) {
     S.floor_left = -NO_LIMIT;
     S.error_per_step = -1;
   }
@@ -1463,16 +1481,16 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
   prepare_run_tables(work_qty);
   // Where the sums serve, the grid bound is rarely tried: it then does without the
   // totals of the distances from the grid.
-  S.dev_totals = S.grid > 0 && !sums.usable;
+  G.dev_totals = G.grid > 0 && !sums.usable;
   static uint32_t dev_version = 0;
-  if (S.dev_totals && dev_version != quantities_version) {
+  if (G.dev_totals && dev_version != quantities_version) {
     dev_version = quantities_version;
-    S.dev_up[n + 1] = 0;
-    S.dev_down[n + 1] = 0;
+    G.dev_up[n + 1] = 0;
+    G.dev_down[n + 1] = 0;
     for (int i = n; i >= 1; --i) {
       const int q = std::max<int>(work_qty[i], 0);
-      S.dev_up[i] = S.dev_up[i + 1] + q * std::max(S.grid_dev[i], 0.0);
-      S.dev_down[i] = S.dev_down[i + 1] + q * std::max(-S.grid_dev[i], 0.0);
+      G.dev_up[i] = G.dev_up[i + 1] + q * std::max(G.grid_dev[i], 0.0);
+      G.dev_down[i] = G.dev_down[i + 1] + q * std::max(-G.grid_dev[i], 0.0);
     }
   }
   if (++rounding_bounds.search == 0) {
