@@ -1,0 +1,213 @@
+// Completions kept for states that come again, and limits that no completion got below.
+//
+// The completion of a plain level (one that gives back only pieces it placed itself, with
+// the quantities from its start part on still those at the start of the search) depends
+// only on its start part, the remaining length, how many pieces the pattern holds, those
+// quantities, the lengths and the cut width. So a completion kept for the same state is
+// the one the search would find again, and a limit that no completion got below holds for
+// every lower limit too. Nothing is rounded and nothing assumed: a state matches bit for
+// bit (the remaining length by the bits of its float), and every slot carries the stamps
+// of the lengths, of the quantities and of the _calc call.
+//
+// It speeds up the plan builds of one call, which meet the same levels again and again
+// (the continuation of a first-fit run inside a best-bar search, the early patterns that
+// the builds of different start indexes share), and lengths that fall steeply, where
+// other pieces lead to the same float.
+#pragma once
+
+#include "search_state.h"
+
+#include <bit>
+
+namespace kestor::opt {
+namespace {
+
+// Completions of big plain subtrees. A level that can only take away pieces it places
+// itself, with the quantities from its start part on still those at the start of the
+// search, finds a completion that depends only on that part, those quantities, the
+// remaining length, how many pieces the pattern holds, and the lengths and the cut width.
+// The plan builds of one call meet the same such level again and again: the completion
+// of a first-fit run of parts below the start index is often the continuation inside a
+// best-bar search, and the searches of different plan builds share their early patterns.
+// So where a level's every completion counts (its limit lies above what is here) and its
+// subtree was big, its completion is kept: the pieces it adds and what it leaves.
+constexpr int COMPLETIONS = 512;
+constexpr uint64_t BIG_SUBTREE = 256;  // levels
+uint32_t completions_stamp = 1;  // kept completions with another stamp are forgotten
+struct Completion {
+  uint32_t stamp = 0;          // 0: empty
+  uint32_t lengths_stamp = 0;
+  uint32_t hash = 0;
+  int16_t start = 0;
+  int16_t pieces = 0;
+  int16_t n = 0;
+  int16_t added = 0;
+  float remaining = 0.0f;
+  float left = 0.0f;
+  int16_t qty[TABLE_SLOTS] = {};  // of parts start to n
+  int16_t piece[MAX_PIECES] = {};
+};
+Completion completions[COMPLETIONS];
+
+uint32_t completion_hash(int s) {
+  uint64_t h = 0xcbf29ce484222325ULL;
+  for (int i = s; i <= S.n; ++i) {
+    h ^= static_cast<uint16_t>(S.qty[i]);
+    h *= 0x100000001b3ULL;
+  }
+  h ^= std::bit_cast<uint32_t>(S.remaining);
+  h *= 0x100000001b3ULL;
+  h ^= static_cast<uint64_t>(s) << 8 | static_cast<uint64_t>(S.pieces);
+  h *= 0x100000001b3ULL;
+  return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+template <bool Exact>
+bool level(int s, double limit, float& left, bool fresh = true, bool remembered = true);
+
+// level(s, limit, left) for a plain level at s whose quantities from s on are those at
+// the start, through the kept completions. Few levels come here: kept out of level, it
+// leaves level's own code smaller.
+template <bool Exact>
+[[gnu::noinline]] bool remembered_level(int s, double limit, float& left) {
+  const int n = S.n;
+  const uint32_t hash = completion_hash(s);
+  Completion& kept = completions[hash % COMPLETIONS];
+  const size_t qty_bytes = sizeof(int16_t) * static_cast<size_t>(n - s + 1);
+  if (kept.stamp == completions_stamp && kept.lengths_stamp == lengths_stamp &&
+      kept.hash == hash && kept.start == s &&
+      kept.pieces == S.pieces && kept.n == n &&
+      std::memcmp(&kept.remaining, &S.remaining, sizeof(float)) == 0 &&
+      std::memcmp(kept.qty, S.qty + s, qty_bytes) == 0) {
+    if (!(limit == NO_LIMIT || static_cast<double>(kept.left) < limit)) return false;
+    append(kept.piece, kept.added);
+    S.remaining = kept.left;
+    left = kept.left;
+    return true;
+  }
+  int16_t qty[TABLE_SLOTS];
+  std::memcpy(qty, S.qty + s, qty_bytes);
+  const float remaining = S.remaining;
+  const int pieces = S.pieces;
+  const uint64_t levels = S.levels;
+  const bool found = level<Exact>(s, limit, left, true, false);
+  if (found && S.levels - levels >= BIG_SUBTREE) {
+    kept.stamp = completions_stamp;
+    kept.lengths_stamp = lengths_stamp;
+    kept.hash = hash;
+    kept.start = static_cast<int16_t>(s);
+    kept.pieces = static_cast<int16_t>(pieces);
+    kept.n = static_cast<int16_t>(n);
+    kept.remaining = remaining;
+    kept.left = S.remaining;
+    kept.added = static_cast<int16_t>(S.pieces - pieces);
+    std::memcpy(kept.qty, qty, qty_bytes);
+    std::memcpy(kept.piece, S.piece + pieces, sizeof(int16_t) * static_cast<size_t>(kept.added));
+  }
+  return found;
+}
+
+// What plain levels were shown to leave. A plain level's completion depends only on its
+// state (see the kept completions above): the start part, the remaining length, the piece
+// count and the quantities from the start part on, which at a plain level are those at
+// the start of the search. The same state often comes again along other paths (other
+// pieces that leave the same float), with this limit or another. So each slot keeps, for
+// one state, either the completion found (when it adds few pieces) or the largest limit
+// that no completion got below; either answers the state again at once for the limits it
+// covers. Slots are keyed to the quantities at the start and to the _calc call.
+constexpr int SHOWN_SLOTS = 1 << 16;
+constexpr int SHOWN_PIECES = 8;
+struct Shown {
+  uint32_t remaining = 0;  // the bits of the float
+  uint32_t version = 0;    // quantities_version
+  uint32_t stamp = 0;      // completions_stamp; 0: empty
+  int16_t start = 0;
+  int16_t pieces = 0;
+  int16_t added = -1;      // pieces the completion adds; -1: only `limit` is known
+  float left = 0.0f;       // what the completion leaves
+  double limit = 0;        // with added = -1: no completion leaves less than this
+  int16_t piece[SHOWN_PIECES] = {};
+};
+Shown shown[SHOWN_SLOTS];
+// Where states seldom come again (most searches over lengths that do not fall steeply),
+// the slots cost more than they save. Each ask costs a credit and each answer earns
+// eight; without credit the slots are left alone, and one search in 256 gets a fresh
+// credit to notice when that changes. Searches in which no step rounds (Exact) do
+// without them.
+struct ShownUse {
+  uint32_t lengths_stamp = 0;
+  int credit = 256;
+  uint32_t searches = 0;
+  bool now = false;  // the current search asks the slots
+
+  void start_search() {
+    if (lengths_stamp != kestor::opt::lengths_stamp) *this = ShownUse{kestor::opt::lengths_stamp};
+    if (credit <= 0 && ++searches % 256 == 0) credit = 1024;
+    now = credit > 0;
+  }
+  void asked() {
+    if (--credit <= 0) now = false;
+  }
+  void answered() { credit = std::min(credit + 8, 4096); }
+};
+ShownUse shown_use;
+
+inline Shown& shown_slot(uint32_t bits, int s, int pieces) {
+  const uint64_t h = (static_cast<uint64_t>(bits) << 16 ^ static_cast<uint64_t>(s) << 7 ^
+                      static_cast<uint64_t>(pieces)) *
+                     0x9e3779b97f4a7c15ULL;
+  return shown[h >> 48];
+}
+
+inline bool shown_matches(const Shown& e, uint32_t bits, int s, int pieces) {
+  return e.stamp == completions_stamp && e.version == quantities_version &&
+         e.remaining == bits && e.start == s && e.pieces == pieces;
+}
+
+// level(s, limit, left) for a plain level at s with a limit, through what was shown before.
+template <bool Exact>
+[[gnu::noinline]] bool shown_level(int s, double limit, float& left) {
+  const uint32_t bits = std::bit_cast<uint32_t>(S.remaining);
+  const int pieces = S.pieces;
+  shown_use.asked();
+  Shown& e = shown_slot(bits, s, pieces);
+  if (shown_matches(e, bits, s, pieces)) {
+    if (e.added >= 0) {
+      shown_use.answered();
+      if (!(static_cast<double>(e.left) < limit)) return false;
+      append(e.piece, e.added);
+      S.remaining = e.left;
+      left = e.left;
+      return true;
+    }
+    if (limit <= e.limit) {
+      shown_use.answered();
+      return false;
+    }
+  }
+  const bool found = level<Exact>(s, limit, left, true, false);
+  // The search below may have taken the slot for another state.
+  if (!shown_matches(e, bits, s, pieces)) {
+    e = Shown{};
+    e.remaining = bits;
+    e.version = quantities_version;
+    e.stamp = completions_stamp;
+    e.start = static_cast<int16_t>(s);
+    e.pieces = static_cast<int16_t>(pieces);
+    e.limit = -NO_LIMIT;
+  }
+  if (found) {
+    const int added = S.pieces - pieces;
+    if (added <= SHOWN_PIECES) {
+      e.added = static_cast<int16_t>(added);
+      e.left = S.remaining;
+      copy_pieces(e.piece, S.piece + pieces, added);
+    }
+  } else if (e.added < 0) {
+    e.limit = std::max(e.limit, limit);
+  }
+  return found;
+}
+
+}  // namespace
+}  // namespace kestor::opt

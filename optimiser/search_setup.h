@@ -1,0 +1,95 @@
+// The set-up of one completion search: what the lengths, the bars and the cut width allow
+// the bounds to assume (kept for as long as they stay the same), what the quantities at
+// the start are, and each unit's tables readied for this search. The level
+// (fill_pattern.cpp) and the tests of the bounds start a search from here.
+#pragma once
+
+#include "fit_buckets.h"
+#include "kept_completions.h"
+#include "run_tables.h"
+
+namespace kestor::opt {
+namespace {
+
+// What the lengths, the bars and the cut width allow the bounds to assume. They stay the
+// same for a whole plan search, so the findings are kept for as long as they are.
+inline void study_lengths(const float* work_len) {
+  static float known_len[TABLE_SLOTS] = {};
+  static float known_bars[BAR_SLOTS] = {};
+  static int known_n = -1;
+  static int known_last_bar = -1;
+  static double known_cut = 0;
+  const int n = S.n;
+  if (known_n == n && known_cut == S.cut && known_last_bar == last_bar &&
+      std::memcmp(known_bars, bar_len, sizeof known_bars) == 0 &&
+      std::memcmp(known_len, work_len, sizeof(float) * static_cast<size_t>(n + 1)) == 0)
+    return;
+  ++lengths_stamp;
+  known_n = n;
+  known_cut = S.cut;
+  L.lengths_descending = lengths_descend(work_len, n);
+  L.sizes_positive = true;
+  L.sizes_finite = true;
+  for (int i = 1; i <= n; ++i) {
+    L.size[i] = static_cast<double>(work_len[i]) + S.cut;
+    if (!(L.size[i] > 0)) L.sizes_positive = false;
+    if (!std::isfinite(L.size[i])) L.sizes_finite = false;
+  }
+  known_last_bar = last_bar;
+  std::memcpy(known_bars, bar_len, sizeof known_bars);
+  std::memcpy(known_len, work_len, sizeof(float) * static_cast<size_t>(n + 1));
+  study_exact_steps(work_len);
+  study_fit_buckets(work_len);
+  study_grid(work_len);
+}
+
+// Starts a search on the caller's tables.
+[[gnu::always_inline]] inline void begin_search(int16_t* work_qty, float* work_len,
+                                                cut_pattern* pattern, float* remaining,
+                                                int16_t start) {
+  S.qty = work_qty;
+  S.len = work_len;
+  S.piece = pattern->word + FIRST_PIECE_WORD;
+  S.pieces = piece_count(*pattern);
+  S.remaining = *remaining;
+  S.n = std::min<int>(work_qty[0], MAX_PARTS);
+  S.cut = static_cast<double>(cut_width);
+  const int n = S.n;
+
+  study_lengths(work_len);
+  double input_size = 0;
+  for (int i = 0; i < S.pieces; ++i) {
+    const int p = S.piece[i];
+    if (p >= 1 && p <= n) input_size += std::fabs(L.size[p]);
+  }
+  study_quantities(work_qty, work_len, start);
+  const bool sizes_positive = L.sizes_positive;
+
+  const double rem = static_cast<double>(*remaining);
+  if (exact_mode(rem)) {
+    S.floor_left = -S.cut;
+    S.error_per_step = 0;
+  } else {
+    // A piece is placed only while its length is below what is left plus the tolerance,
+    // so what it leaves is above -(cut + tolerance), give or take one rounding.
+    S.floor_left = -(S.cut + TOLERANCE) - (std::fabs(S.cut) + TOLERANCE) * 1e-6 - 1e-9;
+    const double biggest = std::fabs(rem) + input_size + std::fabs(S.cut) + 1;
+    S.error_per_step = biggest * 0x1p-23;
+  }
+  // Outside the input conditions (pieces of no positive length, lengths that are not
+  // numbers) the bounds prove nothing: search without them.
+  if (!sizes_positive || !std::isfinite(rem) || !L.sizes_finite) {
+    S.floor_left = -NO_LIMIT;
+    S.error_per_step = -1;
+  }
+
+  build_sums(work_qty);
+  build_grid_sums(work_qty);
+  prepare_run_tables(work_qty);
+  prepare_dev_totals(work_qty);
+  start_rounding_bounds();
+  shown_use.start_search();
+}
+
+}  // namespace
+}  // namespace kestor::opt

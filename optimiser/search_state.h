@@ -1,0 +1,192 @@
+// The state of one completion search, and the operations that change it.
+//
+// One pattern, one remaining length and one quantity table are changed in place as the
+// search goes down and put back as it comes up, instead of being copied at every level.
+// Each change is the plain search's own arithmetic: a placement forms what is left less
+// the part length and the cut width in double from the float operands and rounds it to
+// float once (as place_piece does); a give-back forms length and cut plus what is left
+// and rounds once (as give_back_piece does); a continuation that is put back restores
+// the float it left. So the values met are exactly those of the plain search, and the
+// bounds of the other units may reason about them as such.
+//
+// Also here: the sizes of the parts, what the quantities at the start of a search are
+// (the next part with quantity, the shortest part left, the totals from each part on),
+// and the stamps by which the other units' tables know whether they still serve.
+#pragma once
+
+#include "optimiser.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace kestor::opt {
+namespace {
+
+constexpr double NO_LIMIT = std::numeric_limits<double>::infinity();
+
+// The state of one completion search. One search runs at a time (one thread, and the
+// search never calls itself from outside), so it lives in static storage.
+struct Search {
+  int16_t* qty = nullptr;
+  const float* len = nullptr;
+  int16_t* piece = nullptr;  // the pattern's piece words, from FIRST_PIECE_WORD on
+  int pieces = 0;
+  float remaining = 0.0f;
+  int n = 0;
+  double cut = 0.0;
+  double avail[TABLE_SLOTS + 2] = {};  // total size of the pieces of parts from s on
+  bool avail_ready = false;            // avail holds for the quantities of this search
+  const int16_t* start_qty = nullptr;  // the quantities at the start (see known_qty)
+  int16_t next_left[TABLE_SLOTS + 2] = {};  // first part from s on with quantity left at the start
+  int shortest_left = 0;  // the last part with quantity at the start (0: none)
+  double shortest_length = 0;  // its length, or infinity (none)
+  bool ordered = false;                // lengths strictly descending, quantities not negative
+  double floor_left = 0.0;             // no placed piece leaves less than this
+  double error_per_step = 0.0;         // bound on the rounding of one step; 0 when exact
+  uint64_t levels = 0;                 // levels entered so far, over all searches
+};
+Search S;
+
+// What the part lengths and the cut width are, for as long as they stay the same.
+struct Lengths {
+  double size[TABLE_SLOTS + 1] = {};   // part length plus cut width, per part
+  bool lengths_descending = false;     // see study_lengths
+  bool sizes_positive = false;         // every part length plus the cut width is above 0
+  bool sizes_finite = false;           // and finite
+};
+Lengths L;
+
+uint32_t lengths_stamp = 0;  // changes whenever study_lengths sees new lengths
+uint32_t quantities_version = 0;  // changes whenever a search starts from other quantities
+
+// The totals in avail are worked out when a bound first needs them: searches whose
+// bounds come from the sum tables seldom do.
+void ensure_avail() {
+  if (S.avail_ready) return;
+  const int n = S.n;
+  const int16_t* qty = S.start_qty;
+  S.avail[n + 1] = 0;
+  double avail = 0;
+  for (int i = n; i >= 1; --i) {
+    if (qty[i] > 0) avail += qty[i] * L.size[i];
+    S.avail[i] = avail;
+  }
+  S.avail[0] = S.avail[1];
+  S.avail_ready = true;
+}
+
+inline bool fits(int j) {
+  return S.pieces < MAX_PIECES &&
+         static_cast<double>(S.len[j]) < static_cast<double>(S.remaining) + TOLERANCE;
+}
+
+inline void place(int j) {
+  S.remaining = static_cast<float>(static_cast<double>(S.remaining) - L.size[j]);
+  S.piece[S.pieces++] = static_cast<int16_t>(j);
+  --S.qty[j];
+}
+
+// Takes pieces off the end until `keep` remain; the remaining length is set by the caller.
+inline void cut_back_to(int keep) {
+  int16_t* const qty = S.qty;
+  const int16_t* const piece = S.piece;
+  for (int i = S.pieces - 1; i >= keep; --i) ++qty[piece[i]];
+  if (S.pieces > keep) S.pieces = keep;
+}
+
+// Copies count pieces; mostly one or two, which do without a call of memcpy.
+inline void copy_pieces(int16_t* to, const int16_t* from, int count) {
+  if (count > 2) {
+    std::memcpy(to, from, sizeof(int16_t) * static_cast<size_t>(count));
+    return;
+  }
+  if (count > 0) to[0] = from[0];
+  if (count > 1) to[1] = from[1];
+}
+
+inline void append(const int16_t* pieces, int count) {
+  for (int i = 0; i < count; ++i) {
+    S.piece[S.pieces++] = pieces[i];
+    --S.qty[pieces[i]];
+  }
+}
+
+// Whether a piece of the shortest part that had quantity at the start still fits.
+inline bool shortest_fits() {
+  return S.pieces < MAX_PIECES &&
+         S.shortest_length < static_cast<double>(S.remaining) + TOLERANCE;
+}
+
+// std::floor without the library call that a processor without a rounding instruction
+// needs: the same value for every argument (truncation is the floor from 0 on).
+inline double floor_of(double x) {
+  if (x >= 0 && x < 0x1p52) return static_cast<double>(static_cast<int64_t>(x));
+  return std::floor(x);
+}
+
+// How often a table was asked and proved a bound, for the lengths of this search. Where
+// a table seldom proves anything (the sums are dense, say), building and asking it costs
+// more than it saves: it is then asked only now and then, to notice when that changes.
+// Either way the bounds stay sound; only what they prove differs.
+struct TableUse {
+  uint32_t lengths_stamp = 0;
+  uint64_t asked = 0;
+  uint64_t proved = 0;
+  uint64_t passed = 0;
+
+  // Whether to ask the table now; if so, the ask is counted.
+  bool ask() {
+    if (lengths_stamp != kestor::opt::lengths_stamp) *this = TableUse{kestor::opt::lengths_stamp};
+    if (proved * 16 + 256 < asked && ++passed % 1024 != 0) return false;
+    ++asked;
+    return true;
+  }
+};
+
+// What depends only on the quantities at the start of a search and on the lengths. The
+// attempts of one generator call on different bars start from the same quantities: it is
+// then still in place.
+inline void study_quantities(const int16_t* work_qty, const float* work_len, int start) {
+  const int n = S.n;
+  static int16_t known_qty[TABLE_SLOTS] = {};
+  static int known_n = -1;
+  static uint32_t known_stamp = 0;
+  static bool quantities_ok = true;
+  static int next_from = 0;  // next_left holds from this part on
+  const bool same_quantities =
+      known_n == n && known_stamp == lengths_stamp &&
+      std::memcmp(known_qty, work_qty, sizeof(int16_t) * static_cast<size_t>(n + 1)) == 0;
+  if (!same_quantities) {
+    ++quantities_version;
+    known_n = n;
+    known_stamp = lengths_stamp;
+    std::memcpy(known_qty, work_qty, sizeof(int16_t) * static_cast<size_t>(n + 1));
+    S.next_left[n + 1] = static_cast<int16_t>(n + 1);
+    next_from = n + 1;
+    int16_t least = 0;
+    for (int i = 1; i <= n; ++i) least = std::min(least, work_qty[i]);
+    quantities_ok = least == 0;
+    S.avail_ready = false;
+    S.shortest_left = 0;
+    for (int i = n; i >= 1 && S.shortest_left == 0; --i)
+      if (work_qty[i] > 0) S.shortest_left = i;
+  }
+  // The search looks at next_left only for parts after its start.
+  const int next_needed = std::max<int>(start, 1);
+  if (next_needed < next_from) {
+    int16_t next = S.next_left[next_from];
+    for (int i = next_from - 1; i >= next_needed; --i) {
+      if (work_qty[i] != 0) next = static_cast<int16_t>(i);
+      S.next_left[i] = next;
+    }
+    next_from = next_needed;
+  }
+  S.start_qty = known_qty;
+  S.shortest_length = S.shortest_left != 0 ? static_cast<double>(work_len[S.shortest_left]) : NO_LIMIT;
+  S.ordered = L.lengths_descending && quantities_ok;
+}
+
+}  // namespace
+}  // namespace kestor::opt
