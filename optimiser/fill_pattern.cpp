@@ -174,7 +174,7 @@ bool level(int s, double limit, float& left, bool fresh, bool remembered) {
   const int cont_extra = cont_found ? S.pieces - run_pieces : 0;
 
   const int p = S.piece[run_pieces - 1];
-  const double p_size = L.size[p];
+  const double p_size = S.size[p];
   const float given_back = static_cast<float>(p_size + static_cast<double>(run_left));
   // When the refill from s + 1 begins by placing p again and that brings back exactly
   // this level's run, its continuation is ours and only its alternative (refill from

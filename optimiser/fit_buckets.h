@@ -115,7 +115,7 @@ inline void study_fit_buckets(const float* work_len) {
   const int n = S.n;
   F.bucket_width = 0;
   const double first_len = n >= 1 ? static_cast<double>(work_len[1]) : 0.0;
-  if (L.lengths_descending && first_len > 0 && std::isfinite(first_len)) {
+  if (S.lengths_descending && first_len > 0 && std::isfinite(first_len)) {
     int e = 0;
     std::frexp(first_len / FIT_BUCKETS, &e);  // first_len / FIT_BUCKETS < 2^e
     F.bucket_width = std::ldexp(1.0, e);
@@ -128,7 +128,7 @@ inline void study_fit_buckets(const float* work_len) {
   }
   F.log_buckets = 0;
   const double last_len = n >= 1 ? static_cast<double>(work_len[n]) : 0.0;
-  if (F.bucket_width == 0 && L.lengths_descending && last_len > 0 && std::isfinite(first_len)) {
+  if (F.bucket_width == 0 && S.lengths_descending && last_len > 0 && std::isfinite(first_len)) {
     F.log_base = log_bucket(last_len);
     const int buckets = log_bucket(first_len) - F.log_base + 1;
     if (buckets <= FIT_BUCKETS &&

@@ -73,10 +73,10 @@ SumTables<GRID_SUM_WORDS> grid_sums;
 // the cap; above it the bound does without them.
 void build_grid_sums(const int16_t* work_qty) {
   grid_sums.usable = false;
-  if (!(G.grid > 0) || sums.usable || !S.ordered || !L.sizes_positive) return;
+  if (!(G.grid > 0) || sums.usable || !S.ordered || !S.sizes_positive) return;
   const int cap = 64 * (G.whole_lengths_fine_grid ? GRID_SUM_WORDS : GRID_SUM_WORDS_USED) - 1;
   prepare_sums(grid_sums, work_qty, cap, 1 / G.grid, [cap](int j) {
-    const double steps = std::round(L.size[j] / G.grid);
+    const double steps = std::round(S.size[j] / G.grid);
     return steps > cap + 1.0 ? cap + 1 : static_cast<int>(steps);
   });
 }
@@ -166,8 +166,8 @@ double rounding_below(int s, int e, double most) {
   const double room = (top - S.floor_left + margin) * (1 + 1e-9);
   for (int j = n; j >= s && pieces_left < MAX_PIECES; --j) {
     int q = S.qty[j];
-    while (q > 0 && pieces_left < MAX_PIECES && smallest[pieces_left] + L.size[j] <= room) {
-      smallest[pieces_left + 1] = smallest[pieces_left] + L.size[j];
+    while (q > 0 && pieces_left < MAX_PIECES && smallest[pieces_left] + S.size[j] <= room) {
+      smallest[pieces_left + 1] = smallest[pieces_left] + S.size[j];
       ++pieces_left;
       --q;
     }
@@ -182,7 +182,7 @@ double rounding_below(int s, int e, double most) {
   for (int j = s; j <= n && rank < pieces_left; ++j) {
     const int q = S.qty[j];
     if (q <= 0 || !(static_cast<double>(S.len[j]) < fit_room)) continue;
-    const double leaves = std::min(top, limit + (S.avail[j] - L.size[j]) + margin);
+    const double leaves = std::min(top, limit + (S.avail[j] - S.size[j]) + margin);
     if (!(leaves >= G.round_from[j])) continue;
     for (int k = 0; k < q && rank < pieces_left; ++k, ++rank) {
       const double at_rank = top - smallest[rank + 1] + margin;
@@ -252,7 +252,7 @@ inline void study_grid(const float* work_len) {
   for (double step : steps) {
     bool all = true;
     for (int i = 1; all && i <= n; ++i) {
-      const double d = L.size[i];
+      const double d = S.size[i];
       all = std::fabs(d - step * std::round(d / step)) <=
             std::max(std::fabs(d) * 0x1p-20 + 1e-9, step * GRID_NEAR);
     }
@@ -272,7 +272,7 @@ inline void study_grid(const float* work_len) {
     const double below_zero = (std::fabs(S.cut) + TOLERANCE) * (1 + 1e-6) + 1e-9;
     G.below_zero = below_zero;
     for (int i = n; i >= 1; --i) {
-      const double d = L.size[i];
+      const double d = S.size[i];
       const double dev = d - step * std::round(d / step);
       G.grid_dev[i] = dev;
       G.off_grid[i] = std::max(G.off_grid[i + 1], std::fabs(dev));

@@ -70,7 +70,7 @@ void ensure_smallest_total() {
   smallest_total[0] = 0;
   for (int i = S.n; i >= 1 && k <= MAX_PIECES; --i)
     for (int c = 0; c < S.start_qty[i] && k <= MAX_PIECES; ++c, ++k)
-      smallest_total[k + 1] = smallest_total[k] + L.size[i];
+      smallest_total[k + 1] = smallest_total[k] + S.size[i];
   for (; k <= MAX_PIECES; ++k) smallest_total[k + 1] = NO_LIMIT;
 }
 
@@ -101,10 +101,10 @@ void prepare_run_tables(const int16_t* work_qty) {
 // room_at(p) for the double arithmetic of these values.
 inline double fit_at(int p, int k) {
   return (static_cast<double>(S.len[p]) - TOLERANCE) * G.inverse_grid + run_tables.shift +
-         (k - 1) * (L.size[p] * G.inverse_grid);
+         (k - 1) * (S.size[p] * G.inverse_grid);
 }
 inline double room_at(int p, int pieces) {
-  return 1e-9 * (1 + std::fabs(fit_at(p, 1)) + pieces * L.size[p] * G.inverse_grid);
+  return 1e-9 * (1 + std::fabs(fit_at(p, 1)) + pieces * S.size[p] * G.inverse_grid);
 }
 
 // Builds the rows down to part s from the quantities of the current level, which for

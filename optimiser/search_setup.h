@@ -27,13 +27,13 @@ inline void study_lengths(const float* work_len) {
   ++lengths_stamp;
   known_n = n;
   known_cut = S.cut;
-  L.lengths_descending = lengths_descend(work_len, n);
-  L.sizes_positive = true;
-  L.sizes_finite = true;
+  S.lengths_descending = lengths_descend(work_len, n);
+  S.sizes_positive = true;
+  S.sizes_finite = true;
   for (int i = 1; i <= n; ++i) {
-    L.size[i] = static_cast<double>(work_len[i]) + S.cut;
-    if (!(L.size[i] > 0)) L.sizes_positive = false;
-    if (!std::isfinite(L.size[i])) L.sizes_finite = false;
+    S.size[i] = static_cast<double>(work_len[i]) + S.cut;
+    if (!(S.size[i] > 0)) S.sizes_positive = false;
+    if (!std::isfinite(S.size[i])) S.sizes_finite = false;
   }
   known_last_bar = last_bar;
   std::memcpy(known_bars, bar_len, sizeof known_bars);
@@ -60,10 +60,10 @@ inline void study_lengths(const float* work_len) {
   double input_size = 0;
   for (int i = 0; i < S.pieces; ++i) {
     const int p = S.piece[i];
-    if (p >= 1 && p <= n) input_size += std::fabs(L.size[p]);
+    if (p >= 1 && p <= n) input_size += std::fabs(S.size[p]);
   }
   study_quantities(work_qty, work_len, start);
-  const bool sizes_positive = L.sizes_positive;
+  const bool sizes_positive = S.sizes_positive;
 
   const double rem = static_cast<double>(*remaining);
   if (exact_mode(rem)) {
@@ -78,7 +78,7 @@ inline void study_lengths(const float* work_len) {
   }
   // Outside the input conditions (pieces of no positive length, lengths that are not
   // numbers) the bounds prove nothing: search without them.
-  if (!sizes_positive || !std::isfinite(rem) || !L.sizes_finite) {
+  if (!sizes_positive || !std::isfinite(rem) || !S.sizes_finite) {
     S.floor_left = -NO_LIMIT;
     S.error_per_step = -1;
   }

@@ -36,6 +36,7 @@ struct Search {
   float remaining = 0.0f;
   int n = 0;
   double cut = 0.0;
+  double size[TABLE_SLOTS + 1] = {};   // part length plus cut width, per part
   double avail[TABLE_SLOTS + 2] = {};  // total size of the pieces of parts from s on
   bool avail_ready = false;            // avail holds for the quantities of this search
   const int16_t* start_qty = nullptr;  // the quantities at the start (see known_qty)
@@ -46,17 +47,11 @@ struct Search {
   double floor_left = 0.0;             // no placed piece leaves less than this
   double error_per_step = 0.0;         // bound on the rounding of one step; 0 when exact
   uint64_t levels = 0;                 // levels entered so far, over all searches
-};
-Search S;
-
-// What the part lengths and the cut width are, for as long as they stay the same.
-struct Lengths {
-  double size[TABLE_SLOTS + 1] = {};   // part length plus cut width, per part
-  bool lengths_descending = false;     // see study_lengths
+  bool lengths_descending = false;     // see lengths_descend
   bool sizes_positive = false;         // every part length plus the cut width is above 0
   bool sizes_finite = false;           // and finite
 };
-Lengths L;
+Search S;
 
 uint32_t lengths_stamp = 0;  // changes whenever study_lengths sees new lengths
 uint32_t quantities_version = 0;  // changes whenever a search starts from other quantities
@@ -70,7 +65,7 @@ void ensure_avail() {
   S.avail[n + 1] = 0;
   double avail = 0;
   for (int i = n; i >= 1; --i) {
-    if (qty[i] > 0) avail += qty[i] * L.size[i];
+    if (qty[i] > 0) avail += qty[i] * S.size[i];
     S.avail[i] = avail;
   }
   S.avail[0] = S.avail[1];
@@ -83,7 +78,7 @@ inline bool fits(int j) {
 }
 
 inline void place(int j) {
-  S.remaining = static_cast<float>(static_cast<double>(S.remaining) - L.size[j]);
+  S.remaining = static_cast<float>(static_cast<double>(S.remaining) - S.size[j]);
   S.piece[S.pieces++] = static_cast<int16_t>(j);
   --S.qty[j];
 }
@@ -185,7 +180,7 @@ inline void study_quantities(const int16_t* work_qty, const float* work_len, int
   }
   S.start_qty = known_qty;
   S.shortest_length = S.shortest_left != 0 ? static_cast<double>(work_len[S.shortest_left]) : NO_LIMIT;
-  S.ordered = L.lengths_descending && quantities_ok;
+  S.ordered = S.lengths_descending && quantities_ok;
 }
 
 }  // namespace

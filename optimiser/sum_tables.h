@@ -113,7 +113,7 @@ void build_sums(const int16_t* work_qty) {
   if (!(cap >= 0) || cap > 64.0 * SUM_WORDS - 1) return;
   if (!E.sizes_whole_steps) return;
   prepare_sums(sums, work_qty, static_cast<int>(cap), unit,
-               [unit](int j) { return static_cast<int>(L.size[j] * unit); });
+               [unit](int j) { return static_cast<int>(S.size[j] * unit); });
 }
 
 // Builds the tables down to part s, from the quantities of the current level, which for
@@ -225,7 +225,7 @@ inline void study_exact_steps(const float* work_len) {
   // The sums count in steps of the binary grid, so every size must be one step at least.
   E.sizes_whole_steps = E.exact_bits >= 0;
   for (int i = 1; E.sizes_whole_steps && i <= n; ++i)
-    E.sizes_whole_steps = L.size[i] * std::ldexp(1.0, E.exact_bits) >= 1;
+    E.sizes_whole_steps = S.size[i] * std::ldexp(1.0, E.exact_bits) >= 1;
 }
 
 // Whether no step of this search rounds: the lengths, bars, cut width and the remaining
