@@ -19,11 +19,13 @@
 //   the grid cells its own completions can end in (see run_tables), which follow the
 //   search's way of taking each part's pieces rather than every sum of them.
 // - Levels whose first part does not fit have no alternative and pass their result on
+//   unchanged, so the search goes straight to the first part that fits.
 //
 // Each argument for skipping a subtree lives in a unit of its own, which says what it
 // proves and under which condition:
 //
 // - search_state.h: the state, changed in place, and the quantities at the start;
+//   the bounds of this file (floor_left, the total of the pieces left) read it alone;
 // - fit_buckets.h: the first part that fits, found by table;
 // - sum_tables.h: the binary sum tables and their bound where no step rounds;
 // - grid_bound.h: the grid bound and its rounding allowance;
