@@ -7,6 +7,7 @@
 //   bench_least_stock                  the table and the timings
 //   bench_least_stock --table-only     the table alone
 //   bench_least_stock --family=triples only the families whose name holds the text
+//   bench_least_stock --per-job        also one line per job (on stderr)
 #include "least_stock.h"
 #include "ls_jobs.h"
 #include "optimiser.h"
@@ -102,7 +103,7 @@ std::string scratch_file() {
   return (dir / "tmp.out").string();
 }
 
-void print_table(const std::vector<Family>& all, const std::string& file) {
+void print_table(const std::vector<Family>& all, const std::string& file, bool per_job) {
   std::printf("| family | jobs | default | least stock | bound | saving | bars saved | "
               "at bound | above, proven least | over by 1+ bar | median s | max s | default median s |\n");
   std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
@@ -126,6 +127,12 @@ void print_table(const std::vector<Family>& all, const std::string& file) {
       }
       if (r.report.stock > r.report.rounded_bound + longest + tol) ++over;
       times.push_back(r.seconds);
+      if (per_job) {
+        std::fprintf(stderr, "%s job %zu: stock %.0f bound %.0f default %.0f%s %.3f s\n",
+                     f.name.c_str(), times.size(), r.report.stock, r.report.rounded_bound,
+                     r.report.default_stock,
+                     r.report.stock <= r.report.rounded_bound + tol ? "" : " ABOVE", r.seconds);
+      }
     }
     std::sort(times.begin(), times.end());
     std::sort(default_times.begin(), default_times.end());
@@ -144,16 +151,18 @@ int main(int argc, char** argv) {
   const std::vector<Family> all = families();
   const std::string file = scratch_file();
   bool table_only = false;
+  bool per_job = false;
   std::string only;
   for (int a = 1; a < argc; ++a) {
     table_only = table_only || std::strcmp(argv[a], "--table-only") == 0;
+    per_job = per_job || std::strcmp(argv[a], "--per-job") == 0;
     if (std::strncmp(argv[a], "--family=", 9) == 0) only = argv[a] + 9;
   }
   std::vector<Family> chosen;
   for (const Family& f : all) {
     if (f.name.find(only) != std::string::npos) chosen.push_back(f);
   }
-  print_table(chosen, file);
+  print_table(chosen, file, per_job);
   if (table_only) return 0;
   for (const Family& f : chosen) {
     const CalcJob job = f.jobs.front();

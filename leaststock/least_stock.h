@@ -48,7 +48,9 @@ struct Limits {
   long knapsack_nodes = 200000;   // per pricing problem
   int max_columns = 3000;         // patterns generated in all
   int lp_iterations = 200000;     // simplex iterations per LP solve
-  int cbc_nodes = 350;            // branch-and-bound nodes
+  int cbc_nodes = 350;            // branch-and-bound nodes over the whole demand
+  int residual_cbc_nodes = 1000;  // branch-and-bound nodes (no strong branching) over
+                                  // what rounding the LP leaves
   int enumerated_columns = 5000;  // patterns listed for a plan at the bound
   long quick_nodes = 2000;        // per quick pricing problem (0: none)
   int quick_rounds = 4;           // quick pricing rounds before an exact one

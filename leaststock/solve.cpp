@@ -342,6 +342,13 @@ class Master {
 
   const double* solution() const { return lp_.primalColumnSolution(); }
 
+  // The LP optimum over the patterns generated so far, for the demand set last (at least
+  // the optimum over all patterns), or infinity when the solve did not prove it.
+  double restricted_value() {
+    lp_.primal();
+    return lp_.isProvenOptimal() ? lp_.objectiveValue() : COIN_DBL_MAX;
+  }
+
  private:
   const Job& job_;
   const Limits& limits_;
@@ -395,6 +402,15 @@ std::vector<Entry> dive(const Job& job, Master& master, std::vector<long> left, 
         std::vector<long> after = left;
         for (int i = 0; i < n; ++i) after[i] = std::max(0L, after[i] - column.count[i]);
         master.set_demand(after);
+        // The patterns at hand often show already that the rest allows a plan at the
+        // goal: their LP optimum is at least the bound that pricing would prove, so the
+        // choice is the same without pricing.
+        const double at_hand = master.restricted_value();
+        if (round_up_to_stock(job.bar, taken + static_cast<double>(job.bar[column.bar]) +
+                                           at_hand) <= goal + tolerance_of(goal)) {
+          chosen = partial[c].second;
+          break;
+        }
         bool optimal = false;
         const double rest = master.generate(optimal, true);
         const double with = taken + static_cast<double>(job.bar[column.bar]) + rest;
@@ -505,11 +521,13 @@ bool patterns_within(const Job& job, const std::vector<long>& demand, double was
 // Branch and bound over every generated pattern for `demand`, starting from `plan`
 // (which covers it), stopping once a plan reaches `target`. Replaces `plan` when it
 // finds one with less stock. Returns true when the search ran to its end: no plan over
-// these patterns has less stock than `plan` then.
+// these patterns has less stock than `plan` then. At most `nodes` nodes; without strong
+// branching each node costs about half as much, which pays where the search looks for a
+// plan at the target among many near ones rather than for a proof.
 bool branch_and_bound(const Job& job, const std::vector<int>& row_of,
                       const std::vector<int>& part_of_row, ColumnSet& columns,
                       const std::vector<long>& demand, std::vector<Entry>& plan, double target,
-                      const Limits& limits) {
+                      const Limits& limits, int nodes, bool strong_branching) {
   const int n = static_cast<int>(job.len.size());
   const int m = static_cast<int>(part_of_row.size());
   for (const Entry& e : plan) {
@@ -556,7 +574,11 @@ bool branch_and_bound(const Job& job, const std::vector<int>& row_of,
   model.setLogLevel(0);
   model.messageHandler()->setLogLevel(0);
   model.setNumberThreads(0);
-  model.setMaximumNodes(limits.cbc_nodes);
+  model.setMaximumNodes(nodes);
+  if (!strong_branching) {
+    model.setNumberStrong(0);
+    model.setNumberBeforeTrust(0);
+  }
   model.setBestSolution(start.data(), ncols, plan_stock_now, false);
   model.setAllowableGap(1e-9 * plan_stock_now);
   // Whole-number bar lengths: any better plan is better by their greatest common divisor
@@ -635,10 +657,10 @@ Solution solve_least_stock(const Job& job, const Limits& limits) {
         rest = std::move(dived);
       }
     }
-    if (entries_stock(job, rest) > target + slack && limits.cbc_nodes > 0) {
+    if (entries_stock(job, rest) > target + slack && limits.residual_cbc_nodes > 0) {
       master.set_demand(left);
       branch_and_bound(job, master.row_of(), master.part_of_row(), master.columns(), left, rest,
-                       target, limits);
+                       target, limits, limits.residual_cbc_nodes, false);
     }
   }
   append(fixed, rest);
@@ -663,13 +685,13 @@ Solution solve_least_stock(const Job& job, const Limits& limits) {
     ColumnSet all;
     if (patterns_within(job, job.qty, waste, limits.enumerated_columns, all)) {
       branch_and_bound(job, master.row_of(), master.part_of_row(), all, job.qty, fixed,
-                       result.rounded_bound, limits);
+                       result.rounded_bound, limits, limits.cbc_nodes, true);
     } else if (static_cast<int>(master.columns().columns().size()) <= 1000) {
       // Too many of them: branch and bound over the generated patterns for the whole
       // demand instead.
       master.set_demand(job.qty);
       branch_and_bound(job, master.row_of(), master.part_of_row(), master.columns(), job.qty,
-                       fixed, result.rounded_bound, limits);
+                       fixed, result.rounded_bound, limits, limits.cbc_nodes, true);
     }
   }
   // Still above the bound: every pattern a plan of less stock than this one could use,
@@ -681,7 +703,8 @@ Solution solve_least_stock(const Job& job, const Limits& limits) {
     ColumnSet all;
     if (patterns_within(job, job.qty, waste_within(stock_after), limits.enumerated_columns, all)) {
       result.proven_least = branch_and_bound(job, master.row_of(), master.part_of_row(), all,
-                                             job.qty, fixed, result.rounded_bound, limits);
+                                             job.qty, fixed, result.rounded_bound, limits,
+                                             limits.cbc_nodes, true);
     }
   }
   result.columns = static_cast<int>(master.columns().columns().size());

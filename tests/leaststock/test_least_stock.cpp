@@ -185,6 +185,7 @@ TEST(LeastStock, ProvesLeastStockAboveTheBoundOnlyBySearchingToTheEnd) {
   EXPECT_TRUE(proven.proven_least);
   Limits no_search;
   no_search.cbc_nodes = 0;
+  no_search.residual_cbc_nodes = 0;
   EXPECT_FALSE(solve_least_stock(gap, no_search).proven_least);
   const Job at_bound{{5000, 6000}, 0, {3000, 2500}, {2, 4}};
   const Solution reached = solve_least_stock(at_bound);
