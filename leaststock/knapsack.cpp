@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numeric>
 
@@ -98,6 +99,8 @@ struct Search {
 
 namespace {
 
+double exact_grid(const Job& job, int bar);
+
 // The same problem with the fit test replaced by its sum: pieces fit while their widths
 // add up to no more than the bar length plus the cut width and the tolerance, widened
 // by what float rounding of what is left can give back. Every valid pattern passes this,
@@ -113,6 +116,74 @@ struct Relaxed {
   long nodes_left = 0;
   bool stopped = false;
   bool cut_siblings = true;
+
+  // Where every width is a whole number of grid steps: for each position k, the sums
+  // (in steps, up to `steps`) that the parts from k on can make, as a bit set of
+  // `words` words. The most such a sum can be within the room bounds the room the
+  // pieces can fill, which the fractional knapsack then bounds: much tighter where the
+  // values lie close to proportional to the widths, as the duals often do, and only the
+  // pieces' leftover room is then what decides.
+  double grid = 0.0;
+  size_t steps = 0;
+  size_t words = 0;
+  std::vector<uint64_t> sums;
+
+  void make_sums(double step) {
+    const double top = room_steps_of(step);
+    if (!(top > 0.0) || top > 200000.0) return;
+    grid = step;
+    steps = static_cast<size_t>(top);
+    words = steps / 64 + 1;
+    const size_t n = part.size();
+    sums.assign((n + 1) * words, 0);
+    sums[n * words] = 1;  // the empty sum
+    for (size_t k = n; k-- > 0;) {
+      uint64_t* to = &sums[k * words];
+      const uint64_t* from = &sums[(k + 1) * words];
+      std::copy(from, from + words, to);
+      const size_t w = static_cast<size_t>(std::llround(width[k] / step));
+      if (w == 0 || w > steps) continue;
+      long copies = std::min<long>(most[k], static_cast<long>(steps / w));
+      // Bounded copies by binary splitting: chunks of 1, 2, 4 ... pieces.
+      for (long chunk = 1; copies > 0; chunk *= 2) {
+        const long take = std::min(chunk, copies);
+        copies -= take;
+        const size_t shift = w * static_cast<size_t>(take);
+        if (shift > steps) break;
+        const size_t word_shift = shift / 64;
+        const unsigned bit_shift = static_cast<unsigned>(shift % 64);
+        for (size_t j = words; j-- > word_shift;) {
+          uint64_t moved = to[j - word_shift] << bit_shift;
+          if (bit_shift != 0 && j > word_shift) moved |= to[j - word_shift - 1] >> (64 - bit_shift);
+          to[j] |= moved;
+        }
+      }
+      // Sums above the room are never asked for; clear the bits beyond `steps`.
+      const size_t extra = words * 64 - (steps + 1);
+      if (extra > 0) to[words - 1] &= ~uint64_t{0} >> extra;
+    }
+  }
+
+  double room_steps_of(double step) const { return room_top / step; }
+  double room_top = 0.0;  // the room at the root
+
+  // The most the parts from position k on can fill of `room`: the largest sum they can
+  // make within it, or `room` itself without the sum tables.
+  double fill(size_t k, double room) const {
+    if (grid == 0.0 || room <= 0.0) return room;
+    const double at = std::floor(room / grid);
+    if (at >= static_cast<double>(steps)) return room;
+    size_t i = static_cast<size_t>(at);
+    const uint64_t* set = &sums[k * words];
+    size_t word = i / 64;
+    uint64_t bits = set[word] & (~uint64_t{0} >> (63 - i % 64));
+    while (bits == 0) {
+      if (word == 0) return 0.0;
+      bits = set[--word];
+    }
+    const size_t top = word * 64 + 63 - static_cast<size_t>(__builtin_clzll(bits));
+    return static_cast<double>(top) * grid;
+  }
 
   // The fractional knapsack over the parts from position k on.
   double bound(size_t k, double room) const {
@@ -145,6 +216,9 @@ struct Relaxed {
     }
     if (k == part.size()) return false;
     if (value + bound(k, room) <= best_value) return true;
+    // The bound on the room the pieces can fill does not fall steadily with fewer pieces
+    // of the part before, so it cuts off this node only.
+    if (grid != 0.0 && value + bound(k, fill(k, room)) * (1.0 + 1e-12) <= best_value) return false;
     const long fits = static_cast<long>(std::floor(room / width[k]));
     const long top = std::min(most[k], fits);
     for (long c = top; c >= 0 && !stopped; --c) {
@@ -282,6 +356,11 @@ Relaxed relaxed_search(const Job& job, int bar, const std::vector<double>& value
   r.current.assign(n, 0);
   r.best_value = floor;
   r.nodes_left = node_limit;
+  r.room_top = room_wide;
+  // The sum tables for the exact search only: the quick one keeps its own course, whose
+  // columns came out better on the benchmark.
+  const double grid = cut_siblings ? exact_grid(job, bar) : 0.0;
+  if (grid != 0.0) r.make_sums(grid);
   r.visit(0, room_wide, 0.0);
   return r;
 }

@@ -609,6 +609,25 @@ bool branch_and_bound(const Job& job, const std::vector<int>& row_of,
   return proven;
 }
 
+// The patterns of `columns` with no part more often than `demand` asks for (taking
+// pieces out keeps a pattern valid), each once. Branch and bound on what rounding leaves
+// finds plans at the target more often over these than over the patterns as generated,
+// whose surplus pieces only blur which of them differ.
+ColumnSet clipped_to(const ColumnSet& columns, const std::vector<long>& demand) {
+  ColumnSet clipped;
+  for (const Column& c : columns.columns()) {
+    std::vector<int> count = c.count;
+    bool any = false;
+    for (size_t i = 0; i < count.size(); ++i) {
+      count[i] = static_cast<int>(std::min<long>(count[i], demand[i]));
+      any = any || count[i] > 0;
+    }
+    bool added = false;
+    if (any) clipped.add(c.bar, count, added);
+  }
+  return clipped;
+}
+
 void append(std::vector<Entry>& to, const std::vector<Entry>& from) {
   to.insert(to.end(), from.begin(), from.end());
 }
@@ -659,8 +678,9 @@ Solution solve_least_stock(const Job& job, const Limits& limits) {
     }
     if (entries_stock(job, rest) > target + slack && limits.residual_cbc_nodes > 0) {
       master.set_demand(left);
-      branch_and_bound(job, master.row_of(), master.part_of_row(), master.columns(), left, rest,
-                       target, limits, limits.residual_cbc_nodes, false);
+      ColumnSet clipped = clipped_to(master.columns(), left);
+      branch_and_bound(job, master.row_of(), master.part_of_row(), clipped, left, rest, target,
+                       limits, limits.residual_cbc_nodes, false);
     }
   }
   append(fixed, rest);
