@@ -518,6 +518,19 @@ bool patterns_within(const Job& job, const std::vector<long>& demand, double was
   return true;
 }
 
+// The most residue a pattern of a plan for `demand` of at most `stock` can leave: what
+// that stock leaves over the pieces, plus what the other bars can take below nothing (a
+// last piece that fills its bar leaves minus the cut width).
+double waste_within(const Job& job, const std::vector<long>& demand, double stock) {
+  double pieces = 0.0;
+  for (size_t i = 0; i < job.len.size(); ++i) {
+    pieces += static_cast<double>(demand[i]) *
+              (static_cast<double>(job.len[i]) + static_cast<double>(job.cut));
+  }
+  const double bars = std::ceil(stock / static_cast<double>(job.bar.front()));
+  return stock - pieces + bars * (std::max(0.0, static_cast<double>(job.cut)) + 0.001);
+}
+
 // Branch and bound over every generated pattern for `demand`, starting from `plan`
 // (which covers it), stopping once a plan reaches `target`. Replaces `plan` when it
 // finds one with less stock. Returns true when the search ran to its end: no plan over
@@ -682,26 +695,24 @@ Solution solve_least_stock(const Job& job, const Limits& limits) {
       branch_and_bound(job, master.row_of(), master.part_of_row(), clipped, left, rest, target,
                        limits, limits.residual_cbc_nodes, false);
     }
+    // Still above: where what rounding leaves is small enough, every valid pattern that a
+    // plan of it at the target could use, and branch and bound over them.
+    if (entries_stock(job, rest) > target + slack && limits.residual_cbc_nodes > 0) {
+      ColumnSet listed;
+      if (patterns_within(job, left, waste_within(job, left, target), limits.enumerated_columns,
+                          listed)) {
+        branch_and_bound(job, master.row_of(), master.part_of_row(), listed, left, rest,
+                         target, limits, limits.residual_cbc_nodes, false);
+      }
+    }
   }
   append(fixed, rest);
   // Still above the bound: every pattern that a plan at the bound could use, if there are
   // few enough, and branch and bound over them for the whole demand.
-  double pieces = 0.0;
-  for (size_t i = 0; i < job.len.size(); ++i) {
-    pieces += static_cast<double>(job.qty[i]) *
-              (static_cast<double>(job.len[i]) + static_cast<double>(job.cut));
-  }
-  // A pattern of a plan of at most `stock` leaves at most what that stock leaves over
-  // the pieces, plus what the other bars can take below nothing (a last piece that fills
-  // its bar leaves minus the cut width).
-  auto waste_within = [&](double stock) {
-    const double bars = std::ceil(stock / static_cast<double>(job.bar.front()));
-    return stock - pieces + bars * (std::max(0.0, static_cast<double>(job.cut)) + 0.001);
-  };
   const double stock_now = entries_stock(job, fixed);
   if (stock_now > result.rounded_bound + tolerance_of(result.rounded_bound) &&
       limits.cbc_nodes > 0) {
-    const double waste = waste_within(result.rounded_bound);
+    const double waste = waste_within(job, job.qty, result.rounded_bound);
     ColumnSet all;
     if (patterns_within(job, job.qty, waste, limits.enumerated_columns, all)) {
       branch_and_bound(job, master.row_of(), master.part_of_row(), all, job.qty, fixed,
@@ -721,7 +732,7 @@ Solution solve_least_stock(const Job& job, const Limits& limits) {
   if (stock_after > result.rounded_bound + tolerance_of(result.rounded_bound) &&
       limits.cbc_nodes > 0) {
     ColumnSet all;
-    if (patterns_within(job, job.qty, waste_within(stock_after), limits.enumerated_columns, all)) {
+    if (patterns_within(job, job.qty, waste_within(job, job.qty, stock_after), limits.enumerated_columns, all)) {
       result.proven_least = branch_and_bound(job, master.row_of(), master.part_of_row(), all,
                                              job.qty, fixed, result.rounded_bound, limits,
                                              limits.cbc_nodes, true);
