@@ -243,6 +243,7 @@ class Master {
 
   void set_demand(const std::vector<long>& demand) {
     demand_ = demand;
+    demand_changed_ = true;
     for (int r = 0; r < rows(); ++r) {
       lp_.setRowLower(r, static_cast<double>(demand[part_of_row_[r]]));
       lp_.setRowUpper(r, COIN_DBL_MAX);
@@ -280,7 +281,7 @@ class Master {
     // find columns, up to limits_.quick_rounds in a row.
     int quick_rounds = 0;
     for (;;) {
-      lp_.primal();
+      solve();
       const double z = lp_.objectiveValue();
       const double* row_dual = lp_.dualRowSolution();
       for (int r = 0; r < rows(); ++r) dual[part_of_row_[r]] = std::max(0.0, row_dual[r]);
@@ -336,16 +337,28 @@ class Master {
       if (static_cast<int>(columns_.columns().size()) >= limits_.max_columns) break;
       if (--rounds <= 0) break;
     }
-    lp_.primal();
+    solve();
     return bound;
   }
 
   const double* solution() const { return lp_.primalColumnSolution(); }
 
+  // Re-solves the LP from the last basis: after new columns it stays primal feasible,
+  // after a new demand dual feasible, and the simplex that starts from there is chosen
+  // (the dual one after a new demand takes far fewer iterations in the dive).
+  void solve() {
+    if (demand_changed_) {
+      lp_.dual();
+    } else {
+      lp_.primal();
+    }
+    demand_changed_ = false;
+  }
+
   // The LP optimum over the patterns generated so far, for the demand set last (at least
   // the optimum over all patterns), or infinity when the solve did not prove it.
   double restricted_value() {
-    lp_.primal();
+    solve();
     return lp_.isProvenOptimal() ? lp_.objectiveValue() : COIN_DBL_MAX;
   }
 
@@ -358,6 +371,7 @@ class Master {
   std::vector<int> part_of_row_;
   std::vector<long> demand_;
   bool quick_ = true;
+  bool demand_changed_ = true;
 };
 
 // Diving on the LP: takes every pattern the LP cuts at least once as often as it does
