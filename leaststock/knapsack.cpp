@@ -185,11 +185,29 @@ struct Relaxed {
     return static_cast<double>(top) * grid;
   }
 
-  // The fractional knapsack over the parts from position k on.
+  // The fractional knapsack over the parts from position k on. Parts taken whole add
+  // their products worked out once (most_width, most_value); only the part taken in part
+  // divides.
+  std::vector<double> most_width, most_value;
+
+  void make_products() {
+    most_width.resize(part.size());
+    most_value.resize(part.size());
+    for (size_t q = 0; q < part.size(); ++q) {
+      most_width[q] = static_cast<double>(most[q]) * width[q];
+      most_value[q] = static_cast<double>(most[q]) * val[q];
+    }
+  }
+
   double bound(size_t k, double room) const {
     double total = 0.0;
     for (size_t q = k; q < part.size() && room > 0.0; ++q) {
-      const double take = std::min(static_cast<double>(most[q]), room / width[q]);
+      if (most_width[q] <= room) {
+        total += most_value[q];
+        room -= most_width[q];
+        continue;
+      }
+      const double take = room / width[q];
       total += take * val[q];
       room -= take * width[q];
     }
@@ -353,6 +371,7 @@ Relaxed relaxed_search(const Job& job, int bar, const std::vector<double>& value
     r.density.push_back(value[i] / width_of(i));
     r.most.push_back(bound[i]);
   }
+  r.make_products();
   r.current.assign(n, 0);
   r.best_value = floor;
   r.nodes_left = node_limit;
