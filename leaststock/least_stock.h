@@ -55,7 +55,7 @@ struct Limits {
   long quick_nodes = 2000;        // per quick pricing problem (0: none)
   int quick_rounds = 4;           // quick pricing rounds before an exact one
   long quick_pieces = 10000;      // quick pricing only for jobs of at most this many pieces
-  long repair_nodes = 20000;      // per quick search for the fullest bar of the repair
+  long repair_nodes = 5000;       // per quick search for the fullest bar of the repair
   long grid_nodes = 50000;        // per exact pricing on a binary grid, for jobs without
                                   // quick rounds, before dynamic programming takes over
 };
