@@ -1,6 +1,7 @@
 // The least-stock mode through the built libkestor_ls.so, loaded by name as the program
 // loads it, with kestor_2 beside it for comparison, and its file writer against
 // kestor_2's.
+#include "knapsack.h"
 #include "least_stock.h"
 #include "optimiser.h"
 #include "plan_checker.h"
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -170,6 +172,65 @@ TEST(LeastStock, ReachesKnownOptima) {
     ASSERT_EQ(checked.error, "") << file;
     EXPECT_EQ(checked.stock, c.stock) << file;
     EXPECT_GT(checked.longest_pattern, c.more_than_pieces) << file;
+  }
+}
+
+// The exact pricing against every pattern tried in turn: its best is the most valuable
+// valid pattern, and nothing valid is worth more than its upper bound. Lengths on a grid
+// of halves (where the search bounds the room the pieces can fill by the sums the parts
+// can make) and off it, values close to proportional to the widths (as the duals near
+// the LP optimum, where that bound decides) and spread at random, part bounds from one
+// piece to more than fit.
+TEST(LeastStockPricing, ExactPricingFindsTheMostValuableValidPattern) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    const bool on_grid = round % 3 != 2;
+    Job job;
+    job.bar = {round % 2 == 0 ? 3000.0f : 2400.5f};
+    job.cut = on_grid ? 3.0f : 3.2f;
+    std::uniform_int_distribution<int> half_mm(700, 3000);
+    std::set<float, std::greater<float>> lengths;
+    while (lengths.size() < 5) {
+      const float len = static_cast<float>(half_mm(rng)) * 0.5f + (on_grid ? 0.0f : 0.13f);
+      lengths.insert(len);
+    }
+    job.len.assign(lengths.begin(), lengths.end());
+    std::uniform_int_distribution<long> bound_of(1, 8);
+    std::uniform_real_distribution<double> noise(0.97, 1.03), spread(0.2, 2.0);
+    std::vector<double> value;
+    std::vector<long> bound;
+    for (float len : job.len) {
+      const double width = static_cast<double>(len) + static_cast<double>(job.cut);
+      value.push_back(width * (round < 30 ? noise(rng) : spread(rng)));
+      bound.push_back(bound_of(rng));
+    }
+    job.qty = bound;
+    // Every count vector within the bounds, the valid ones by the fit test.
+    double brute = 0.0;
+    std::vector<int> count(job.len.size(), 0);
+    auto visit = [&](auto& self, size_t i) -> void {
+      if (i == job.len.size()) {
+        float residue = 0.0f;
+        if (!place_pattern(job, 0, count, residue)) return;
+        double worth = 0.0;
+        for (size_t k = 0; k < count.size(); ++k) worth += value[k] * count[k];
+        brute = std::max(brute, worth);
+        return;
+      }
+      for (int c = 0; c <= bound[i]; ++c) {
+        count[i] = c;
+        self(self, i + 1);
+      }
+      count[i] = 0;
+    };
+    visit(visit, 0);
+    const BestPattern best = best_pattern(job, 0, value, bound, 0.0, 1000000);
+    ASSERT_TRUE(best.exact);
+    float residue = 0.0f;
+    ASSERT_TRUE(place_pattern(job, 0, best.count, residue));
+    EXPECT_NEAR(best.value, brute, 1e-9 * brute);
+    EXPECT_GE(best.upper, brute * (1.0 - 1e-12));
   }
 }
 
