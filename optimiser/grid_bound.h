@@ -238,6 +238,22 @@ double rounding_below(int s, int e, double most) {
   return std::min(rounding, crude) + in_double;
 }
 
+// Whether placing a piece of size d (a positive double whose lowest set bit is
+// exact_below / 2^24) and giving it straight back restores every remaining length r it
+// can be placed from, whenever the double sums r - d and d + r' are exact (the grid bound
+// checks that at each level before it counts on it). Placing needs r > d - below_zero,
+// and what it leaves, x = r - d, is at least -below_zero. With d > 2 * below_zero, |x| < r,
+// so the float spacing at x is at most the spacing just below r: r' = fl(x) = x + e with
+// |e| at most half that spacing, and fl(d + r') = fl(r + e) is r unless e is exactly half
+// the spacing below r (a tie). A tie needs x to be an odd multiple of half the spacing at
+// x: r is a multiple of its own spacing, d an odd multiple of its lowest bit b, so that
+// half spacing must be b, and then the spacing below r must be 2b, which puts r at
+// 2^25 b = 2 * exact_below or below. So with d > 2 * exact_below + below_zero as well, no
+// such r exists and the pair restores r exactly.
+inline bool large_piece_pair_restores(double d, double exact_below, double below_zero) {
+  return d > 0 && exact_below > 0 && d > 2 * below_zero && d > 2 * exact_below + below_zero;
+}
+
 // grid: the coarsest of a few decimal and binary steps near whose multiples every piece
 // size lies (within a few float spacings, or a small share of the step, as lengths in
 // tenths with a cut width of a thousandth do), or 0; and what the grid bound knows of each
@@ -292,7 +308,8 @@ inline void study_grid(const float* work_len) {
         const auto bits = static_cast<uint64_t>(std::ldexp(mantissa, 53));
         low_bit = std::ldexp(1.0, e - 53 + __builtin_ctzll(bits));
       }
-      double from = std::ldexp(low_bit, 24);
+      const double exact_below = std::ldexp(low_bit, 24);
+      double from = exact_below;
       if (!(from > below_zero && static_cast<double>(work_len[i]) - TOLERANCE > below_zero))
         from = 0;
       G.round_from[i] = from;
@@ -300,8 +317,11 @@ inline void study_grid(const float* work_len) {
       // A placement and the give-back that undoes it can move the remaining length
       // only when both round to even from a tie, which needs what was there and what
       // the placement leaves to share the float spacing 2 * low_bit; the move is then
-      // at most that spacing. Parts without a threshold may move it by any rounding.
-      G.pair_drift[i] = from > 0 ? (d <= from ? 2 * low_bit : 0.0) : NO_LIMIT;
+      // at most that spacing. Parts without a threshold may move it by any rounding,
+      // except big ones (see large_piece_pair_restores).
+      G.pair_drift[i] = from > 0 ? (d <= from ? 2 * low_bit : 0.0)
+                                 : (large_piece_pair_restores(d, exact_below, below_zero) ? 0.0
+                                                                                         : NO_LIMIT);
       G.low_bit[i] = low_bit;
     }
     G.off_grid[0] = G.off_grid[1];
