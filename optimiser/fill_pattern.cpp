@@ -17,7 +17,8 @@
 //   the grid multiples it can take away, with an allowance for rounding that counts only
 //   the steps that can round at all and the size of what they round; and, near ties, by
 //   the grid cells its own completions can end in (see run_tables), which follow the
-//   search's way of taking each part's pieces rather than every sum of them.
+//   search's way of taking each part's pieces rather than every sum of them; where the
+//   cut width lies off that grid, by the same cells followed per number of pieces added.
 // - Levels whose first part does not fit have no alternative and pass their result on
 //   unchanged, so the search goes straight to the first part that fits.
 //
@@ -30,6 +31,8 @@
 // - sum_tables.h: the binary sum tables and their bound where no step rounds;
 // - grid_bound.h: the grid bound and its rounding allowance;
 // - run_tables.h: the grid cells the search's own completions can end in (near ties);
+// - count_run_tables.h: the same cells per number of pieces added, where the cut width
+//   lies off the grid (near ties);
 // - kept_completions.h: completions and limits kept for states that come again;
 // - search_setup.h: the set-up of a search.
 //

@@ -19,9 +19,12 @@
 //
 // It speeds up inputs in decimal lengths (tenths, hundredths) and whole lengths with a
 // cut width such as 3.175, where the binary sum tables do not serve (the single precision
-// and wide-range families); the run tables (run_tables.h) sharpen it at near ties.
+// and wide-range families); the run tables (run_tables.h) sharpen it at near ties, and
+// where they are silent because the cut width lies off the grid, the counted run tables
+// (count_run_tables.h).
 #pragma once
 
+#include "count_run_tables.h"
 #include "sum_tables.h"
 
 #include <bit>
@@ -426,6 +429,7 @@ bool grid_bound_holds(double limit, int s, double here, int pieces) {
     const RunVerdict verdict =
         run_verdict(s, here, pieces, limit, dev_up + rounding + 1e-9, dev_down + rounding + 1e-9);
     if (verdict != RUN_SILENT) return verdict == RUN_PROVED;
+    if (count_runs_prove(s, here, pieces, limit, rounding)) return true;
   }
   const double whole_steps = floor_of((here - S.floor_left + slack_k) / G.grid);
   return no_grid_steps_below(s, here, dev_up + rounding + 1e-9, limit, whole_steps,
