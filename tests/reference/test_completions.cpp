@@ -73,28 +73,32 @@ void check_state(const State& st, const std::string& what) {
   }
 }
 
-TEST(Completions, NearTiesAtTheLimit) {
+// Lengths in tenths that fill what is left in many nearly equal ways; short parts in
+// patterns close to their piece limit; whole lengths, where the sum tables serve; a
+// 3.175 cut, which puts whole lengths on a grid of thousandths.
+struct ShapeCase {
+  Shape shape;
+  const char* name;
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
+
+class CompletionsAtTheLimit : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(CompletionsAtTheLimit, AgreeWithThePlainSearch) {
+  const ShapeCase& c = GetParam();
   for (int seed = 0; seed < KESTOR_DIFFERENTIAL_CASES; ++seed)
-    check_state(make_state(Shape::NearTies, static_cast<uint64_t>(seed)),
-                "near ties seed " + std::to_string(seed));
+    check_state(make_state(c.shape, static_cast<uint64_t>(seed)),
+                std::string(c.name) + " seed " + std::to_string(seed));
 }
 
-TEST(Completions, CrowdedPatternsAtTheLimit) {
-  for (int seed = 0; seed < KESTOR_DIFFERENTIAL_CASES; ++seed)
-    check_state(make_state(Shape::Crowded, static_cast<uint64_t>(seed)),
-                "crowded seed " + std::to_string(seed));
-}
-
-TEST(Completions, WholeLengthsAtTheLimit) {
-  for (int seed = 0; seed < KESTOR_DIFFERENTIAL_CASES; ++seed)
-    check_state(make_state(Shape::Whole, static_cast<uint64_t>(seed)),
-                "whole lengths seed " + std::to_string(seed));
-}
-
-TEST(Completions, FineCutAtTheLimit) {
-  for (int seed = 0; seed < KESTOR_DIFFERENTIAL_CASES; ++seed)
-    check_state(make_state(Shape::FineCut, static_cast<uint64_t>(seed)),
-                "fine cut seed " + std::to_string(seed));
-}
+INSTANTIATE_TEST_SUITE_P(Completions, CompletionsAtTheLimit,
+                         ::testing::Values(ShapeCase{Shape::NearTies, "NearTies"},
+                                           ShapeCase{Shape::Crowded, "CrowdedPatterns"},
+                                           ShapeCase{Shape::Whole, "WholeLengths"},
+                                           ShapeCase{Shape::FineCut, "FineCut"}),
+                         [](const ::testing::TestParamInfo<ShapeCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 }  // namespace
