@@ -361,6 +361,22 @@ inline void start_rounding_bounds() {
   }
 }
 
+// floor(x / grid), the double quotient's floor, mostly without the division: x * (1 / grid)
+// is within 2^-51 of x / grid (each of the two, and the quotient, is within half a unit in
+// the last place of the exact x / grid where they are normal), so where it lies farther
+// than 2^-40 of its size (and at least 2^-40) from every whole number, no whole number
+// lies between the two and their floors agree. Elsewhere (near a whole number, tiny, huge
+// or not finite) the division decides.
+inline double floor_of_steps(double x) {
+  const double q = x * G.inverse_grid;
+  if (std::fabs(q) < 0x1p52) {
+    const double whole = floor_of(q);
+    const double tol = (std::fabs(q) + 1) * 0x1p-40;
+    if (q - whole > tol && whole + 1 - q > tol) return whole;
+  }
+  return floor_of(x / G.grid);
+}
+
 // The run tables (run_tables.h) sharpen the bound at the near ties: see run_verdict there.
 enum RunVerdict { RUN_SILENT, RUN_OPEN, RUN_PROVED };
 RunVerdict run_verdict(int s, double here, int pieces, double limit, double up, double down);
@@ -402,11 +418,20 @@ bool grid_bound_holds(double limit, int s, double here, int pieces) {
     if (e >= SPAN_LOW + SPANS) return false;
     RoundingBounds& rb = rounding_bounds;
     // The quarter of the power of two that top lies in, and the upper end of that quarter.
+    // Where top is a normal double in [2^(e-1), 2^e), top / 2^(e-1) - 1 is its mantissa's
+    // fraction, exactly, and the quarter is the fraction's two leading bits: read from the
+    // bits, without the division.
     const double half = power_of_two(e - 1);
-    const int sub = std::clamp(static_cast<int>((top / half - 1) * SUBSPANS), 0, SUBSPANS - 1);
-    const double most = sub == SUBSPANS - 1 ? 2 * half : half + half * (sub + 1) / SUBSPANS;
+    const uint64_t top_bits = std::bit_cast<uint64_t>(top);
+    const int biased = static_cast<int>((top_bits >> 52) & 0x7ff);
+    const int sub = biased != 0 && biased != 0x7ff && biased - 1022 == e
+                        ? static_cast<int>((top_bits >> 50) & 3)
+                        : std::clamp(static_cast<int>((top / half - 1) * SUBSPANS), 0,
+                                     SUBSPANS - 1);
+    static_assert(SUBSPANS == 4);
     const int span = (e - SPAN_LOW) * SUBSPANS + sub;
     if (rb.made[s][span] != rb.search) {
+      const double most = sub == SUBSPANS - 1 ? 2 * half : half + half * (sub + 1) / SUBSPANS;
       rb.made[s][span] = rb.search;
       rb.bound[s][span] = rounding_below(s, e, most);
     }
@@ -431,7 +456,7 @@ bool grid_bound_holds(double limit, int s, double here, int pieces) {
     if (verdict != RUN_SILENT) return verdict == RUN_PROVED;
     if (count_runs_prove(s, here, pieces, limit, rounding)) return true;
   }
-  const double whole_steps = floor_of((here - S.floor_left + slack_k) / G.grid);
+  const double whole_steps = floor_of_steps(here - S.floor_left + slack_k);
   return no_grid_steps_below(s, here, dev_up + rounding + 1e-9, limit, whole_steps,
                              NearTie ? grid_sum_use : wide_grid_sum_use);
 }
