@@ -361,12 +361,13 @@ inline void start_rounding_bounds() {
   }
 }
 
-// floor(x / grid), the double quotient's floor, mostly without the division: x * (1 / grid)
-// is within 2^-51 of x / grid (each of the two, and the quotient, is within half a unit in
-// the last place of the exact x / grid where they are normal), so where it lies farther
-// than 2^-40 of its size (and at least 2^-40) from every whole number, no whole number
-// lies between the two and their floors agree. Elsewhere (near a whole number, tiny, huge
-// or not finite) the division decides.
+// floor(x / grid), the double quotient's floor, mostly without the division: where they
+// are normal, x * (1 / grid) and the double quotient both lie within 2^-51 of their size
+// from the exact x / grid (1 / grid and the product each round by at most half a unit in
+// the last place, as does the quotient), so where the product lies farther than 2^-40 of
+// its size (and at least 2^-40) from every whole number, no whole number lies between the
+// two and their floors agree. Elsewhere (near a whole number, tiny, huge or not finite)
+// the division decides.
 inline double floor_of_steps(double x) {
   const double q = x * G.inverse_grid;
   if (std::fabs(q) < 0x1p52) {
