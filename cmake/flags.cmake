@@ -10,6 +10,21 @@ if(KESTOR_SANITIZE)
   target_link_options(kestor_sanitizers INTERFACE -fsanitize=address,undefined)
 endif()
 
+# The static core of an optimiser library, linked into its shared library and into the
+# tests and benchmarks that call its functions directly. No floating-point contraction and
+# no fast-math, for the core and for all that includes its headers: every rounding of a
+# search is part of its result. Position-independent and hidden, as the shared library
+# needs it.
+function(kestor_optimiser_core core)
+  target_include_directories(${core} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_options(${core} PUBLIC -ffp-contract=off -fno-fast-math)
+  set_target_properties(${core} PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_link_libraries(${core} PRIVATE kestor_warnings PUBLIC kestor_sanitizers)
+endfunction()
+
 # An optimiser library: the shared library <name> built from calc.cpp of the calling
 # folder over its static core, exporting _calc alone. Hidden visibility keeps the core's
 # functions out of the export table; the version script <name>.map also keeps out what

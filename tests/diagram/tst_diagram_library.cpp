@@ -17,10 +17,8 @@
 using kestor::CutPlan;
 using kestor::Finput;
 using kestor::testing::AddParts;
-using kestor::testing::FakePlatform;
-using kestor::testing::RealOptimiserPlatform;
+using kestor::testing::RealOptimiserRun;
 using kestor::testing::RunCut;
-using kestor::testing::ScratchDir;
 
 class tst_DiagramLibrary : public QObject {
   Q_OBJECT
@@ -29,16 +27,12 @@ class tst_DiagramLibrary : public QObject {
   void initTestCase() { QVERIFY(QFileInfo(QStringLiteral(KESTOR_CALC_PATH)).isExecutable()); }
 
   void init() {
-    dir_ = std::make_unique<ScratchDir>();
-    QVERIFY(dir_->isValid());
-    platform_ = RealOptimiserPlatform(QStringLiteral(KESTOR_CALC_PATH));
-    finput_ = std::make_unique<Finput>(*platform_);
+    run_ = std::make_unique<RealOptimiserRun>(QStringLiteral(KESTOR_CALC_PATH));
+    QVERIFY(run_->dir.isValid());
   }
 
   void cleanup() {
-    finput_.reset();
-    platform_.reset();
-    dir_.reset();
+    run_.reset();
   }
 
   void diagramCutsWhatWasAsked_data() {
@@ -57,12 +51,12 @@ class tst_DiagramLibrary : public QObject {
     QFETCH(QStringList, parts);
     QFETCH(QStringList, bars);
     QFETCH(QString, cutWidth);
-    AddParts(*finput_, parts);
+    AddParts(run_->finput, parts);
     if (QTest::currentTestFailed()) return;
-    RunCut(*finput_, bars, cutWidth);
-    QCOMPARE(platform_->texts(), QStringList{});
+    RunCut(run_->finput, bars, cutWidth);
+    QCOMPARE(run_->platform.texts(), QStringList{});
 
-    kestor::Output* output = finput_->output();
+    kestor::Output* output = run_->finput.output();
     QTest::mouseClick(output->findChild<QPushButton*>(QStringLiteral("ShowDiagram")),
                       Qt::LeftButton);
     QVERIFY(output->diagram() && output->diagram()->isVisible());
@@ -94,9 +88,7 @@ class tst_DiagramLibrary : public QObject {
   }
 
  private:
-  std::unique_ptr<ScratchDir> dir_;
-  std::unique_ptr<FakePlatform> platform_;
-  std::unique_ptr<Finput> finput_;
+  std::unique_ptr<RealOptimiserRun> run_;
 };
 
 QTEST_MAIN(tst_DiagramLibrary)

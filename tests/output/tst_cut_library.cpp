@@ -16,10 +16,8 @@
 using kestor::Finput;
 using kestor::Output;
 using kestor::testing::AddParts;
-using kestor::testing::FakePlatform;
-using kestor::testing::RealOptimiserPlatform;
+using kestor::testing::RealOptimiserRun;
 using kestor::testing::RunCut;
-using kestor::testing::ScratchDir;
 
 namespace {
 
@@ -70,9 +68,7 @@ class tst_CutLibrary : public QObject {
   void run(const QStringList& bars, const QString& cutWidth);
   void compareWithFile(int barCount);
 
-  std::unique_ptr<ScratchDir> dir_;
-  std::unique_ptr<FakePlatform> platform_;
-  std::unique_ptr<Finput> finput_;
+  std::unique_ptr<RealOptimiserRun> run_;
 };
 
 void tst_CutLibrary::initTestCase() {
@@ -80,28 +76,24 @@ void tst_CutLibrary::initTestCase() {
 }
 
 void tst_CutLibrary::init() {
-  dir_ = std::make_unique<ScratchDir>();
-  QVERIFY(dir_->isValid());
-  platform_ = RealOptimiserPlatform(QStringLiteral(KESTOR_CALC_PATH));
-  finput_ = std::make_unique<Finput>(*platform_);
+  run_ = std::make_unique<RealOptimiserRun>(QStringLiteral(KESTOR_CALC_PATH));
+  QVERIFY(run_->dir.isValid());
 }
 
 void tst_CutLibrary::cleanup() {
-  finput_.reset();
-  platform_.reset();
-  dir_.reset();
+  run_.reset();
 }
 
 void tst_CutLibrary::run(const QStringList& bars, const QString& cutWidth) {
-  RunCut(*finput_, bars, cutWidth);
-  QCOMPARE(platform_->texts(), QStringList{});
+  RunCut(run_->finput, bars, cutWidth);
+  QCOMPARE(run_->platform.texts(), QStringList{});
 }
 
 void tst_CutLibrary::compareWithFile(int barCount) {
-  QCOMPARE(finput_->state().BarCount, barCount);
+  QCOMPARE(run_->finput.state().BarCount, barCount);
   const FileResult file = ReadBack(barCount);
   QCOMPARE(file.counts.size(), barCount);
-  Output* out = finput_->output();
+  Output* out = run_->finput.output();
   QVERIFY(out->isVisible());
   QCOMPARE(out->listEntries(), file.lines);
   for (int i = 0; i < 4; ++i) {
@@ -115,7 +107,7 @@ void tst_CutLibrary::compareWithFile(int barCount) {
   }
   QCOMPARE(out->totalLengthText(), " " + QString::number(file.totalLength, 'g', 15));
   QCOMPARE(out->wastageText(), " " + QString::number(file.totalWaste, 'g', 15));
-  QVERIFY(finput_->printt()->findChild<QCheckBox*>("CL")->isEnabled());
+  QVERIFY(run_->finput.printt()->findChild<QCheckBox*>("CL")->isEnabled());
 }
 
 void tst_CutLibrary::resultWindowShowsTheFile_data() {
@@ -145,11 +137,11 @@ void tst_CutLibrary::resultWindowShowsTheFile() {
   QFETCH(int, barCount);
   QFETCH(bool, wraps);
 
-  AddParts(*finput_, parts);
+  AddParts(run_->finput, parts);
   if (QTest::currentTestFailed()) return;
   run(bars, cutWidth);
   compareWithFile(barCount);
-  const QStringList entries = finput_->output()->listEntries();
+  const QStringList entries = run_->finput.output()->listEntries();
   QCOMPARE(entries.isEmpty(), parts.isEmpty());
   bool continued = false;
   for (const QString& e : entries) continued |= e.startsWith(QString(12, ' ') + "+");
@@ -157,35 +149,35 @@ void tst_CutLibrary::resultWindowShowsTheFile() {
 }
 
 void tst_CutLibrary::fourBarLengthsThenOne() {
-  AddParts(*finput_, {"2900", "3", "1900", "5", "700", "7"});
+  AddParts(run_->finput, {"2900", "3", "1900", "5", "700", "7"});
   if (QTest::currentTestFailed()) return;
   run({"6000", "5000", "4000", "3000"}, "3");
   compareWithFile(4);
-  QCOMPARE(finput_->output()->label1Text(3), QString("of 6000.00"));
+  QCOMPARE(run_->finput.output()->label1Text(3), QString("of 6000.00"));
 
   run({"", "", "5000", ""}, "3");
   compareWithFile(1);
-  QCOMPARE(finput_->output()->label1Text(0), QString("of 5000.00"));
+  QCOMPARE(run_->finput.output()->label1Text(0), QString("of 5000.00"));
 }
 
 // Lengths for which the search finds no plan at all, so it writes no result file: the
 // message says so, and the result window keeps the plan of the run before.
 void tst_CutLibrary::noPlanForTheseLengths() {
-  AddParts(*finput_, {"2500", "2"});
+  AddParts(run_->finput, {"2500", "2"});
   if (QTest::currentTestFailed()) return;
   run({"6000"}, "0");
-  const QStringList before = finput_->output()->listEntries();
+  const QStringList before = run_->finput.output()->listEntries();
   QVERIFY(!before.isEmpty());
 
-  platform_->answer(kestor::Platform::Answer::Yes);
-  QVERIFY(finput_->confirmClearAll());
-  platform_->clearShown();
-  AddParts(*finput_, {"1e-30", "1"});
-  RunCut(*finput_, {"3e38"}, "-5000");
-  QCOMPARE(platform_->texts(),
+  run_->platform.answer(kestor::Platform::Answer::Yes);
+  QVERIFY(run_->finput.confirmClearAll());
+  run_->platform.clearShown();
+  AddParts(run_->finput, {"1e-30", "1"});
+  RunCut(run_->finput, {"3e38"}, "-5000");
+  QCOMPARE(run_->platform.texts(),
            QStringList{"NO CUTTING PLAN COULD BE MADE FOR THESE LENGTHS"});
-  QCOMPARE(finput_->output()->listEntries(), before);
-  QCOMPARE(finput_->state().BarCount, 1);
+  QCOMPARE(run_->finput.output()->listEntries(), before);
+  QCOMPARE(run_->finput.state().BarCount, 1);
   QVERIFY(!QFile::exists("tmp.out"));
 }
 

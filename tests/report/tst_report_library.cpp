@@ -18,10 +18,8 @@
 
 using kestor::Finput;
 using kestor::testing::AddParts;
-using kestor::testing::FakePlatform;
-using kestor::testing::RealOptimiserPlatform;
+using kestor::testing::RealOptimiserRun;
 using kestor::testing::RunCut;
-using kestor::testing::ScratchDir;
 
 namespace {
 
@@ -60,16 +58,12 @@ class tst_ReportLibrary : public QObject {
   void initTestCase() { QVERIFY(QFileInfo(QStringLiteral(KESTOR_CALC_PATH)).isExecutable()); }
 
   void init() {
-    dir_ = std::make_unique<ScratchDir>();
-    QVERIFY(dir_->isValid());
-    platform_ = RealOptimiserPlatform(QStringLiteral(KESTOR_CALC_PATH));
-    finput_ = std::make_unique<Finput>(*platform_);
+    run_ = std::make_unique<RealOptimiserRun>(QStringLiteral(KESTOR_CALC_PATH));
+    QVERIFY(run_->dir.isValid());
   }
 
   void cleanup() {
-    finput_.reset();
-    platform_.reset();
-    dir_.reset();
+    run_.reset();
   }
 
   void cuttingInstructionsCarryTheResultFile_data() {
@@ -92,21 +86,21 @@ class tst_ReportLibrary : public QObject {
     QFETCH(QString, cutWidth);
     QFETCH(int, barCount);
 
-    AddParts(*finput_, parts);
+    AddParts(run_->finput, parts);
     if (QTest::currentTestFailed()) return;
-    RunCut(*finput_, bars, cutWidth);
-    QCOMPARE(platform_->texts(), QStringList{});
+    RunCut(run_->finput, bars, cutWidth);
+    QCOMPARE(run_->platform.texts(), QStringList{});
 
-    kestor::Printt* printt = finput_->printt();
+    kestor::Printt* printt = run_->finput.printt();
     printt->findChild<QCheckBox*>(QStringLiteral("PL"))->setChecked(false);
     printt->findChild<QCheckBox*>(QStringLiteral("CL"))->setChecked(true);
     printt->findChild<QRadioButton*>(QStringLiteral("PrintTo1"))->setChecked(true);
     QTest::mouseClick(printt->findChild<QPushButton*>(QStringLiteral("PrintGo")),
                       Qt::LeftButton);
-    kestor::ChFile* chooser = finput_->chooser();
+    kestor::ChFile* chooser = run_->finput.chooser();
     chooser->findChild<QLineEdit*>(QStringLiteral("FName"))->setText(QStringLiteral("r.out"));
     QTest::mouseClick(chooser->findChild<QPushButton*>(QStringLiteral("OK")), Qt::LeftButton);
-    QCOMPARE(platform_->texts(), QStringList{});
+    QCOMPARE(run_->platform.texts(), QStringList{});
 
     const QStringList report = FileLines(QStringLiteral("r.out"));
     // Date, empty, two captions, empty; the cutting instructions; the two bottom lines.
@@ -116,9 +110,7 @@ class tst_ReportLibrary : public QObject {
   }
 
  private:
-  std::unique_ptr<ScratchDir> dir_;
-  std::unique_ptr<FakePlatform> platform_;
-  std::unique_ptr<Finput> finput_;
+  std::unique_ptr<RealOptimiserRun> run_;
 };
 
 QTEST_MAIN(tst_ReportLibrary)

@@ -127,14 +127,4 @@ class FakePlatform : public Platform {
   int unscripted_ = 0;
 };
 
-// A stand-in whose runs go through the real helper program at helperPath, which loads
-// the built optimiser libraries beside it. Each run is waited for to its end, however
-// loaded the machine, so that CUT returns with the plan in place.
-inline std::unique_ptr<FakePlatform> RealOptimiserPlatform(const QString& helperPath) {
-  auto platform = std::make_unique<FakePlatform>();
-  platform->helperPath = helperPath;
-  platform->firstWaitMs = 120000;
-  return platform;
-}
-
 }  // namespace kestor::testing

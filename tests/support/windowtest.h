@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Finput.h"
+#include "fakeplatform.h"
 #include "platform.h"
 
 #include <QDir>
@@ -79,5 +80,20 @@ inline void RunCut(Finput& finput, const QStringList& bars, const QString& cutWi
   SetBars(finput, bars, cutWidth);
   PressCut(finput);
 }
+
+// A scratch working directory and a main window whose runs go through the real helper
+// program at helperPath, which loads the built optimiser libraries beside it. Each run is
+// waited for to its end, however loaded the machine, so that CUT returns with the plan in
+// place. The window goes first, the stand-in next, the directory last.
+struct RealOptimiserRun {
+  explicit RealOptimiserRun(const QString& helperPath) {
+    platform.helperPath = helperPath;
+    platform.firstWaitMs = 120000;
+  }
+
+  ScratchDir dir;
+  FakePlatform platform;
+  Finput finput{platform};
+};
 
 }  // namespace kestor::testing
