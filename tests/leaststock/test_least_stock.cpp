@@ -4,60 +4,33 @@
 #include "knapsack.h"
 #include "least_stock.h"
 #include "optimiser.h"
+#include "optimiser_test_support.h"
 #include "plan_checker.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <random>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 namespace kestor::ls::testing {
 namespace {
 
 using jobs::CalcJob;
-using CalcFunction = int16_t (*)(const char*, const float*, int16_t, float, int16_t,
-                                 const float*, int16_t*);
-
-CalcFunction load_calc(const char* path) {
-  void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) return nullptr;
-  return reinterpret_cast<CalcFunction>(dlsym(library, "_calc"));
-}
+using kestor::opt::testing::CalcFunction;
+using kestor::opt::testing::LoadCalc;
+using kestor::opt::testing::ReadFile;
+using kestor::opt::testing::ScratchDir;
 
 CalcFunction least_stock() {
-  static CalcFunction calc = load_calc(KESTOR_LS_LIBRARY);
+  static CalcFunction calc = LoadCalc(KESTOR_LS_LIBRARY);
   return calc;
 }
 
 CalcFunction default_mode() {
-  static CalcFunction calc = load_calc(KESTOR_2_LIBRARY);
+  static CalcFunction calc = LoadCalc(KESTOR_2_LIBRARY);
   return calc;
-}
-
-std::filesystem::path scratch_dir() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-  for (char& c : name) {
-    if (c == '/') c = '_';
-  }
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("kestor_ls_" + std::to_string(getpid()) + "_" + name);
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // Runs one mode on a copy of the job's tables into `file`; returns the file's bytes, or
@@ -70,7 +43,7 @@ std::string run(CalcFunction calc, const CalcJob& job, const std::filesystem::pa
             0);
   EXPECT_EQ(qty[0], job.n());
   if (!std::filesystem::exists(file)) return "(none)";
-  return read_file(file);
+  return ReadFile(file);
 }
 
 // Every printed length of a job names one part and one bar, so the checker can tell them.
@@ -110,7 +83,7 @@ const Family FAMILIES[] = {
 TEST(LeastStock, SeededJobsGiveCheckedPlansWithNoMoreStockThanTheDefault) {
   ASSERT_NE(least_stock(), nullptr) << dlerror();
   ASSERT_NE(default_mode(), nullptr) << dlerror();
-  const auto dir = scratch_dir();
+  const auto dir = ScratchDir();
   int saved = 0;
   for (const Family& family : FAMILIES) {
     for (unsigned seed = 1; seed <= SEEDS; ++seed) {
@@ -164,7 +137,7 @@ TEST(LeastStock, ReachesKnownOptima) {
     const CalcJob t = jobs::triples(60, seed);
     cases.push_back({"triples", t, 20 * 1000.0, 0});
   }
-  const auto dir = scratch_dir();
+  const auto dir = ScratchDir();
   for (const KnownOptimum& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string file = run(least_stock(), c.job, dir / "tmp.out");
@@ -256,7 +229,7 @@ TEST(LeastStock, ProvesLeastStockAboveTheBoundOnlyBySearchingToTheEnd) {
 
 TEST(LeastStock, SameInputGivesTheSameBytes) {
   ASSERT_NE(least_stock(), nullptr) << dlerror();
-  const auto dir = scratch_dir();
+  const auto dir = ScratchDir();
   for (const CalcJob& job : {jobs::realistic({6000, 12000}, 20, 7), jobs::uniform(120, 3)}) {
     const std::string first = run(least_stock(), job, dir / "a.out");
     const std::string second = run(least_stock(), job, dir / "b.out");
@@ -269,7 +242,7 @@ TEST(LeastStock, SameInputGivesTheSameBytes) {
 TEST(LeastStock, InputsTheProgramNeverPassesAreHandledAsTheDefaultHandlesThem) {
   ASSERT_NE(least_stock(), nullptr) << dlerror();
   ASSERT_NE(default_mode(), nullptr) << dlerror();
-  const auto dir = scratch_dir();
+  const auto dir = ScratchDir();
   struct Case {
     const char* name;
     CalcJob job;
@@ -299,7 +272,7 @@ TEST(LeastStock, InputsTheProgramNeverPassesAreHandledAsTheDefaultHandlesThem) {
     std::vector<int16_t> qty = too_long.qty;
     least_stock()(stale.c_str(), too_long.bar, too_long.last_bar, too_long.cut, too_long.n(),
                   too_long.len.data(), qty.data());
-    EXPECT_EQ(read_file(stale), "earlier\r\n");
+    EXPECT_EQ(ReadFile(stale), "earlier\r\n");
     std::filesystem::remove(stale);
   }
   // n or last_bar out of range: nothing at all, not even a file.
@@ -321,7 +294,7 @@ TEST(LeastStock, InputsTheProgramNeverPassesAreHandledAsTheDefaultHandlesThem) {
 // The mode's writer and kestor_2's give the same bytes for a plan both can hold: wraps,
 // a wrap after the last piece, a negative residue, unused bar lengths.
 TEST(LeastStockFile, WritesWhatKestor2WritesForTheSamePlan) {
-  const auto dir = scratch_dir();
+  const auto dir = ScratchDir();
   Job job;
   job.bar = {600.0f, 1000.0f, 5000.0f};
   job.cut = 0.0f;
@@ -352,12 +325,12 @@ TEST(LeastStockFile, WritesWhatKestor2WritesForTheSamePlan) {
     residue[i + 1] = plan[i].residue;
   }
   opt::write_result_file((dir / "theirs.out").c_str(), len, records, residue);
-  EXPECT_EQ(read_file(dir / "mine.out"), read_file(dir / "theirs.out"));
+  EXPECT_EQ(ReadFile(dir / "mine.out"), ReadFile(dir / "theirs.out"));
 }
 
 // A pattern of any length: 400 pieces wrap line after line, and the checker reads it.
 TEST(LeastStockFile, PatternsOfAnyLengthWrapAsTheFormatSays) {
-  const auto dir = scratch_dir();
+  const auto dir = ScratchDir();
   CalcJob calc_job = make({12000}, 0, {{30, 400}});
   Job job;
   job.bar = {12000.0f};
@@ -366,7 +339,7 @@ TEST(LeastStockFile, PatternsOfAnyLengthWrapAsTheFormatSays) {
   Plan plan{Pattern{0, 1, {400}, 0.0f}};
   place_pattern(job, 0, plan[0].count, plan[0].residue);
   ASSERT_TRUE(write_plan_file((dir / "tmp.out").c_str(), job, plan));
-  const std::string text = read_file(dir / "tmp.out");
+  const std::string text = ReadFile(dir / "tmp.out");
   EXPECT_EQ(check_plan(text, calc_job).error, "") << text;
   EXPECT_GT(text.size(), 2000u);
 }

@@ -25,13 +25,16 @@ namespace kestor::opt::testing {
 using CalcFunction = int16_t (*)(const char*, const float*, int16_t, float, int16_t,
                                  const float*, int16_t*);
 
-// _calc of the built shared library, loaded by name once per test process.
+// _calc of the shared library at path, or null when it cannot be loaded.
+inline CalcFunction LoadCalc(const char* path) {
+  void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return nullptr;
+  return reinterpret_cast<CalcFunction>(dlsym(library, "_calc"));
+}
+
+// _calc of the built kestor_2, loaded by name once per test process.
 inline CalcFunction LoadedCalc() {
-  static CalcFunction calc = [] {
-    void* library = dlopen(KESTOR_2_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) return static_cast<CalcFunction>(nullptr);
-    return reinterpret_cast<CalcFunction>(dlsym(library, "_calc"));
-  }();
+  static CalcFunction calc = LoadCalc(KESTOR_2_LIBRARY);
   return calc;
 }
 
