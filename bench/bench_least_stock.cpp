@@ -96,12 +96,18 @@ Run run(const CalcJob& job, const std::string& file) {
   return {report, std::chrono::duration<double>(end - start).count()};
 }
 
-std::string scratch_file() {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("kestor_bench_ls_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  return (dir / "tmp.out").string();
-}
+// A scratch folder of this process for the result file (the library replaces the file
+// through a temporary one beside it), removed when the program ends.
+struct ScratchFolder {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("kestor_bench_ls_" + std::to_string(getpid()));
+  ScratchFolder() { std::filesystem::create_directories(dir); }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+  std::string file() const { return (dir / "tmp.out").string(); }
+};
 
 void print_table(const std::vector<Family>& all, const std::string& file, bool per_job) {
   std::printf("| family | jobs | default | least stock | bound | saving | bars saved | "
@@ -149,7 +155,8 @@ void print_table(const std::vector<Family>& all, const std::string& file, bool p
 
 int main(int argc, char** argv) {
   const std::vector<Family> all = families();
-  const std::string file = scratch_file();
+  const ScratchFolder scratch;
+  const std::string file = scratch.file();
   bool table_only = false;
   bool per_job = false;
   std::string only;

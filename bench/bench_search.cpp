@@ -7,6 +7,7 @@
 //   build/default/bin/bench_search --benchmark_filter=paired/ the two by turns only
 //   build/default/bin/bench_search --benchmark_repetitions=5 medians of five runs each
 #include "input_families.h"
+#include "library_calc.h"
 #include "kestor_2.h"
 #include "reference_search.h"
 
@@ -22,6 +23,8 @@
 
 namespace {
 
+using kestor::bench::result_path;
+using kestor::bench::run_fast;
 using kestor::reference::CalcInput;
 
 struct Case {
@@ -44,25 +47,11 @@ std::vector<Case> cases() {
   return all;
 }
 
-const std::string& result_path() {
-  static const std::string path =
-      (std::filesystem::temp_directory_path() / "kestor_bench_search.out").string();
-  return path;
-}
-
 void run_plain(benchmark::State& state, const CalcInput& input) {
   for (auto _ : state) {
     CalcInput copy = input;
     kestor::reference::calc(result_path().c_str(), copy.bars, copy.last_bar, copy.cut_width,
                             copy.n, copy.len, copy.qty);
-  }
-}
-
-void run_fast(benchmark::State& state, const CalcInput& input) {
-  for (auto _ : state) {
-    CalcInput copy = input;
-    _calc(result_path().c_str(), copy.bars, copy.last_bar, copy.cut_width, copy.n, copy.len,
-          copy.qty);
   }
 }
 

@@ -8,6 +8,7 @@
 //   build/default/bin/bench_slow_inputs --benchmark_filter=file/     the input files only
 //   build/default/bin/bench_slow_inputs --benchmark_filter=falling/  the family only
 #include "input_families.h"
+#include "library_calc.h"
 #include "input_file.h"
 #include "kestor_2.h"
 
@@ -26,23 +27,11 @@
 
 namespace {
 
+using kestor::bench::result_path;
+using kestor::bench::run_fast;
 using kestor::reference::CalcInput;
 
 constexpr int kFamilySeeds = 40;
-
-const std::string& result_path() {
-  static const std::string path =
-      (std::filesystem::temp_directory_path() / "kestor_bench_slow_inputs.out").string();
-  return path;
-}
-
-void run_fast(benchmark::State& state, const CalcInput& input) {
-  for (auto _ : state) {
-    CalcInput copy = input;
-    _calc(result_path().c_str(), copy.bars, copy.last_bar, copy.cut_width, copy.n, copy.len,
-          copy.qty);
-  }
-}
 
 class TimeReporter : public benchmark::ConsoleReporter {
  public:
