@@ -1,5 +1,6 @@
 // Taking the result window's pattern lines apart for the cutting diagram.
 #include "cutplan.h"
+#include "pattern_text.h"
 
 #include <gtest/gtest.h>
 
@@ -10,23 +11,12 @@ using namespace kestor;
 
 namespace {
 
-// A pattern as the result file writes it: after each piece, once the text has reached 65
-// characters per line so far, a line end, 12 blanks and a plus sign; the last "+" is
-// taken off before "; residue". Returned as the lines the result window lists.
+// A pattern as the result file writes it, as the lines the result window lists.
 std::vector<std::string> Written(int count, const std::string& bar,
                                  const std::vector<std::string>& pieces,
                                  const std::string& residue) {
-  std::string text = bar + " = ";
-  size_t wraps = 1;
-  for (const std::string& p : pieces) {
-    text += " " + p + " +";
-    if (text.size() / wraps > 64) {
-      text += "\n            +";
-      ++wraps;
-    }
-  }
-  text.pop_back();
-  text = std::to_string(count) + " x " + text + "; residue " + residue;
+  const std::string text =
+      std::to_string(count) + " x " + kestor::testing::ExpectedPatternText(bar, pieces, residue);
   std::vector<std::string> lines;
   size_t b = 0;
   for (size_t e; (e = text.find('\n', b)) != std::string::npos; b = e + 1)

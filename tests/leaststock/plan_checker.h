@@ -9,6 +9,7 @@
 #pragma once
 
 #include "ls_jobs.h"
+#include "pattern_text.h"
 
 #include <cmath>
 #include <cstdio>
@@ -29,23 +30,6 @@ inline std::string format_g(double value) {
   char text[64];
   std::snprintf(text, sizeof text, "%g", value);
   return text;
-}
-
-// The pattern text the format gives for these pieces (each a printed length).
-inline std::string expected_pattern_text(const std::string& bar,
-                                         const std::vector<std::string>& pieces,
-                                         const std::string& residue) {
-  std::string text = bar + " = ";
-  long lines = 1;
-  for (const std::string& p : pieces) {
-    text += " " + p + " +";
-    if (static_cast<long>(text.size()) / lines > 64) {
-      text += "\n            +";
-      ++lines;
-    }
-  }
-  text.pop_back();
-  return text + "; residue " + residue;
 }
 
 inline CheckedPlan check_plan(const std::string& file, const jobs::CalcJob& job) {
@@ -98,7 +82,7 @@ inline CheckedPlan check_plan(const std::string& file, const jobs::CalcJob& job)
       }
       pieces.push_back(word);
     }
-    if (expected_pattern_text(bar_text, pieces, residue_text) != body) {
+    if (kestor::testing::ExpectedPatternText(bar_text, pieces, residue_text) != body) {
       return fail("not as the format writes it: " + text);
     }
     int bar = -1;
