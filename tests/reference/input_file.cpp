@@ -69,15 +69,27 @@ class Reader {
 
 }  // namespace
 
-bool read_input_file(const std::string& path, CalcInput& input, std::string& error) {
+bool read_whole_file(const std::string& path, std::string& text) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  if (!in) return false;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  text = bytes.str();
+  return true;
+}
+
+std::string read_result_file(const std::string& path) {
+  std::string text;
+  return read_whole_file(path, text) ? text : "(no file)";
+}
+
+bool read_input_file(const std::string& path, CalcInput& input, std::string& error) {
+  std::string text;
+  if (!read_whole_file(path, text)) {
     error = "cannot read " + path;
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  Reader reader(text.str());
+  Reader reader(text);
   input = CalcInput{};
 
   std::vector<double> bars;

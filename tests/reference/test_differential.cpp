@@ -1,14 +1,13 @@
 // The library's search against the plain reference search: for every seeded input both
 // must write the same result file, byte for byte (or both write none).
 #include "input_families.h"
+#include "input_file.h"
 #include "kestor_2.h"
 #include "reference_search.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <unistd.h>
@@ -24,14 +23,6 @@ using kestor::reference::Family;
 
 constexpr int kCases = KESTOR_DIFFERENTIAL_CASES;
 
-std::string read_result(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "(no file)";
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Runs both searches on copies of the input; returns an empty string when they agree.
 std::string compare(const CalcInput& input, const std::string& tag) {
   // The process id keeps runs of the test that share the temporary directory apart.
@@ -46,8 +37,8 @@ std::string compare(const CalcInput& input, const std::string& tag) {
                           plain.n, plain.len, plain.qty);
   const int16_t result = _calc(fast_path.c_str(), fast.bars, fast.last_bar, fast.cut_width,
                                fast.n, fast.len, fast.qty);
-  const std::string expected = read_result(plain_path);
-  const std::string actual = read_result(fast_path);
+  const std::string expected = kestor::reference::read_result_file(plain_path);
+  const std::string actual = kestor::reference::read_result_file(fast_path);
   std::remove(plain_path.c_str());
   std::remove(fast_path.c_str());
   if (result == 0 && expected == actual && plain.qty[0] == fast.qty[0]) return "";

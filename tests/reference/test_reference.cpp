@@ -1,5 +1,6 @@
 // Worked plans through the plain reference search, so that the reference itself is
 // pinned down before the library is compared against it.
+#include "input_file.h"
 #include "reference_search.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,6 @@
 #include <cstdio>
 #include <fstream>
 #include <initializer_list>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,13 +26,6 @@ struct Case {
   std::vector<Part> parts;
   std::string file;  // lines joined with "\n"; on disk each ends with CR LF
 };
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string crlf(const std::string& text) {
   std::string out;
@@ -56,7 +49,7 @@ std::string run(const Case& c, const std::string& path) {
   kestor::reference::calc(path.c_str(), bars, static_cast<int16_t>(c.bars.size() - 1), c.cut,
                           static_cast<int16_t>(c.parts.size()), len, qty);
   EXPECT_EQ(qty[0], static_cast<int16_t>(c.parts.size()));
-  return read_file(path);
+  return kestor::reference::read_result_file(path);
 }
 
 TEST(ReferenceSearch, WorkedPlans) {

@@ -11,8 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <unistd.h>
@@ -23,14 +21,6 @@
 
 namespace {
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "(no file)";
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class SlowInput : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(SlowInput, SameResultFileAsBefore) {
@@ -38,9 +28,9 @@ TEST_P(SlowInput, SameResultFileAsBefore) {
   kestor::reference::CalcInput input;
   std::string error;
   ASSERT_TRUE(kestor::reference::read_input_file(base + ".json", input, error)) << error;
-  const std::string expected = read_file(base + ".out");
+  const std::string expected = kestor::reference::read_result_file(base + ".out");
   if (expected == "(no file)") {
-    ASSERT_NE(read_file(base + ".no-result"), "(no file)") << "no golden result file for " << GetParam();
+    ASSERT_NE(kestor::reference::read_result_file(base + ".no-result"), "(no file)") << "no golden result file for " << GetParam();
   }
 
   const std::string path = ::testing::TempDir() + "slow_input_" +
@@ -52,7 +42,7 @@ TEST_P(SlowInput, SameResultFileAsBefore) {
                   input.qty),
             0);
   EXPECT_EQ(input.qty[0], n);
-  const std::string actual = read_file(path);
+  const std::string actual = kestor::reference::read_result_file(path);
   std::remove(path.c_str());
   EXPECT_TRUE(actual == expected) << GetParam() << ": the result file differs\n--- golden ---\n"
                                   << expected << "--- library ---\n"
