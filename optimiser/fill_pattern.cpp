@@ -117,8 +117,8 @@ bool level(int s, double limit, float& left, bool fresh, bool remembered) {
       last < s && s <= n)
     return remembered_level<Exact>(s, limit, left);
   if constexpr (!Exact) {
-    if (shown_use.now && limit != NO_LIMIT && remembered && fresh && ordered && last < s &&
-        s <= n)
+    if (limit != NO_LIMIT && remembered && fresh && ordered && last < s && s <= n &&
+        shown_use.now(s))
       return shown_level<Exact>(s, limit, left);
   }
   if (limit != NO_LIMIT &&
@@ -228,6 +228,8 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
 void forget_kept_completions() {
   if (++completions_stamp == 0) {
     for (Completion& kept : completions) kept.stamp = 0;
+    for (auto& set : shown)
+      for (Shown& e : set) e.stamp = 0;
     completions_stamp = 1;
   }
 }

@@ -115,12 +115,18 @@ template <bool Exact>
 // one state, either the completion found (when it adds few pieces) or the largest limit
 // that no completion got below; either answers the state again at once for the limits it
 // covers. Slots are keyed to the quantities at the start and to the _calc call.
-constexpr int SHOWN_SLOTS = 1 << 16;
-constexpr int SHOWN_PIECES = 8;
-struct Shown {
+//
+// The slots come in pairs (one cache line each): a state may take either, and a new state
+// takes the one that holds the cheaper subtree (the levels it took to find), so that the
+// big subtrees stay while the many small ones come and go. The other slot's cost halves,
+// so that a big subtree of long ago gives way in the end.
+constexpr int SHOWN_SETS = 1 << 19;
+constexpr int SHOWN_PIECES = 12;
+struct alignas(64) Shown {
   uint32_t remaining = 0;  // the bits of the float
   uint32_t version = 0;    // quantities_version
   uint32_t stamp = 0;      // completions_stamp; 0: empty
+  uint32_t cost = 0;       // levels the search below took, at most 2^32 - 1
   int16_t start = 0;
   int16_t pieces = 0;
   int16_t added = -1;      // pieces the completion adds; -1: only `limit` is known
@@ -128,35 +134,53 @@ struct Shown {
   double limit = 0;        // with added = -1: no completion leaves less than this
   int16_t piece[SHOWN_PIECES] = {};
 };
-Shown shown[SHOWN_SLOTS];
-// Where states seldom come again (most searches over lengths that do not fall steeply),
-// the slots cost more than they save. Each ask costs a credit and each answer earns
-// eight; without credit the slots are left alone, and one search in 256 gets a fresh
-// credit to notice when that changes. Searches in which no step rounds (Exact) do
-// without them.
+static_assert(sizeof(Shown) == 64);
+Shown shown[SHOWN_SETS][2];
+
+// Whether asking the slots pays, per start part: a level near the top of the search has a
+// big subtree that an answer saves, one near the end has a few levels that cost less than
+// the ask (a cache miss, mostly). Each start part has a credit in levels: an ask costs
+// ASK_COST, an answer earns the levels that the subtree took when it was searched. A
+// start part without credit is not asked (nor are its states kept) until another
+// REARM_LEVELS levels have passed; then it gets PROBE_CREDIT to find out afresh. Searches
+// in which no step rounds (Exact) do without the slots.
+constexpr int64_t ASK_COST = 3;
+constexpr int64_t PROBE_CREDIT = 8192;
+constexpr int64_t MOST_CREDIT = int64_t{1} << 40;
+constexpr uint64_t REARM_LEVELS = uint64_t{1} << 22;
 struct ShownUse {
   uint32_t lengths_stamp = 0;
-  int credit = 256;
-  uint32_t searches = 0;
-  bool now = false;  // the current search asks the slots
+  int64_t credit[TABLE_SLOTS + 1] = {};
+  uint64_t rearm_at[TABLE_SLOTS + 1] = {};
 
   void start_search() {
-    if (lengths_stamp != kestor::opt::lengths_stamp) *this = ShownUse{kestor::opt::lengths_stamp};
-    if (credit <= 0 && ++searches % 256 == 0) credit = 1024;
-    now = credit > 0;
+    if (lengths_stamp != kestor::opt::lengths_stamp) {
+      *this = ShownUse{};
+      lengths_stamp = kestor::opt::lengths_stamp;
+      for (int64_t& c : credit) c = PROBE_CREDIT;
+    }
   }
-  void asked() {
-    if (--credit <= 0) now = false;
+  bool now(int s) {
+    if (credit[s] > 0) return true;
+    if (S.levels < rearm_at[s]) return false;
+    credit[s] = PROBE_CREDIT;
+    rearm_at[s] = S.levels + REARM_LEVELS;
+    return true;
   }
-  void answered() { credit = std::min(credit + 8, 4096); }
+  void asked(int s) {
+    if ((credit[s] -= ASK_COST) <= 0) rearm_at[s] = S.levels + REARM_LEVELS;
+  }
+  void answered(int s, uint32_t saved) {
+    credit[s] = std::min(credit[s] + static_cast<int64_t>(saved), MOST_CREDIT);
+  }
 };
 ShownUse shown_use;
 
-inline Shown& shown_slot(uint32_t bits, int s, int pieces) {
+inline Shown* shown_set(uint32_t bits, int s, int pieces) {
   const uint64_t h = (static_cast<uint64_t>(bits) << 16 ^ static_cast<uint64_t>(s) << 7 ^
                       static_cast<uint64_t>(pieces)) *
                      0x9e3779b97f4a7c15ULL;
-  return shown[h >> 48];
+  return shown[h >> (64 - 19)];
 }
 
 inline bool shown_matches(const Shown& e, uint32_t bits, int s, int pieces) {
@@ -164,16 +188,22 @@ inline bool shown_matches(const Shown& e, uint32_t bits, int s, int pieces) {
          e.remaining == bits && e.start == s && e.pieces == pieces;
 }
 
+inline bool shown_live(const Shown& e) {
+  return e.stamp == completions_stamp && e.version == quantities_version;
+}
+
 // level(s, limit, left) for a plain level at s with a limit, through what was shown before.
 template <bool Exact>
 [[gnu::noinline]] bool shown_level(int s, double limit, float& left) {
   const uint32_t bits = std::bit_cast<uint32_t>(S.remaining);
   const int pieces = S.pieces;
-  shown_use.asked();
-  Shown& e = shown_slot(bits, s, pieces);
-  if (shown_matches(e, bits, s, pieces)) {
+  shown_use.asked(s);
+  Shown* set = shown_set(bits, s, pieces);
+  int way = shown_matches(set[0], bits, s, pieces) ? 0 : shown_matches(set[1], bits, s, pieces) ? 1 : -1;
+  if (way >= 0) {
+    const Shown& e = set[way];
     if (e.added >= 0) {
-      shown_use.answered();
+      shown_use.answered(s, e.cost);
       if (!(static_cast<double>(e.left) < limit)) return false;
       append(e.piece, e.added);
       S.remaining = e.left;
@@ -181,13 +211,27 @@ template <bool Exact>
       return true;
     }
     if (limit <= e.limit) {
-      shown_use.answered();
+      shown_use.answered(s, e.cost);
       return false;
     }
   }
+  const uint64_t levels = S.levels;
   const bool found = level<Exact>(s, limit, left, true, false);
-  // The search below may have taken the slot for another state.
-  if (!shown_matches(e, bits, s, pieces)) {
+  const uint64_t took = S.levels - levels;
+  const uint32_t cost = took > 0xffffffffULL ? 0xffffffffU : static_cast<uint32_t>(took);
+  // The search below may have moved the state to the other slot of the pair, or taken
+  // its slot for another state.
+  way = shown_matches(set[0], bits, s, pieces) ? 0 : shown_matches(set[1], bits, s, pieces) ? 1 : -1;
+  if (way < 0) {
+    if (!shown_live(set[0])) {
+      way = 0;
+    } else if (!shown_live(set[1])) {
+      way = 1;
+    } else {
+      way = set[0].cost <= set[1].cost ? 0 : 1;
+      set[1 - way].cost /= 2;
+    }
+    Shown& e = set[way];
     e = Shown{};
     e.remaining = bits;
     e.version = quantities_version;
@@ -196,6 +240,8 @@ template <bool Exact>
     e.pieces = static_cast<int16_t>(pieces);
     e.limit = -NO_LIMIT;
   }
+  Shown& e = set[way];
+  e.cost = std::max(e.cost, cost);
   if (found) {
     const int added = S.pieces - pieces;
     if (added <= SHOWN_PIECES) {
