@@ -129,7 +129,7 @@ struct alignas(64) Shown {
   uint32_t cost = 0;       // levels the search below took, at most 2^32 - 1
   int16_t start = 0;
   int16_t pieces = 0;
-  int16_t added = -1;      // pieces the completion adds; -1: only `limit` is known
+  int16_t added = 0;       // pieces the completion adds; -1: only `limit` is known
   float left = 0.0f;       // what the completion leaves
   double limit = 0;        // with added = -1: no completion leaves less than this
   int16_t piece[SHOWN_PIECES] = {};
@@ -141,37 +141,43 @@ Shown shown[SHOWN_SETS][2];
 // big subtree that an answer saves, one near the end has a few levels that cost less than
 // the ask (a cache miss, mostly). Each start part has a credit in levels: an ask costs
 // ASK_COST, an answer earns the levels that the subtree took when it was searched. A
-// start part without credit is not asked (nor are its states kept) until another
-// REARM_LEVELS levels have passed; then it gets PROBE_CREDIT to find out afresh. Searches
-// in which no step rounds (Exact) do without the slots.
-constexpr int64_t ASK_COST = 3;
+// start part that runs out of credit is not asked (nor are its states kept) for a while;
+// at the start of a search after that wait it gets PROBE_CREDIT to find out afresh. The
+// wait doubles each time it runs out again, up to LONGEST_WAIT, and starts from
+// FIRST_WAIT again once the slots have paid there, so that where they never pay the
+// probing costs next to nothing. Searches in which no step rounds (Exact) do without
+// the slots.
+constexpr int64_t ASK_COST = 8;
 constexpr int64_t PROBE_CREDIT = 8192;
 constexpr int64_t MOST_CREDIT = int64_t{1} << 40;
-constexpr uint64_t REARM_LEVELS = uint64_t{1} << 22;
+constexpr uint64_t FIRST_WAIT = uint64_t{1} << 20;  // levels
+constexpr uint64_t LONGEST_WAIT = uint64_t{1} << 28;
 struct ShownUse {
   uint32_t lengths_stamp = 0;
   int64_t credit[TABLE_SLOTS + 1] = {};
   uint64_t rearm_at[TABLE_SLOTS + 1] = {};
+  uint64_t wait[TABLE_SLOTS + 1] = {};
 
   void start_search() {
     if (lengths_stamp != kestor::opt::lengths_stamp) {
       *this = ShownUse{};
       lengths_stamp = kestor::opt::lengths_stamp;
       for (int64_t& c : credit) c = PROBE_CREDIT;
+      for (uint64_t& w : wait) w = FIRST_WAIT;
+      return;
     }
+    for (int s = 0; s <= TABLE_SLOTS; ++s)
+      if (credit[s] <= 0 && S.levels >= rearm_at[s]) credit[s] = PROBE_CREDIT;
   }
-  bool now(int s) {
-    if (credit[s] > 0) return true;
-    if (S.levels < rearm_at[s]) return false;
-    credit[s] = PROBE_CREDIT;
-    rearm_at[s] = S.levels + REARM_LEVELS;
-    return true;
-  }
+  bool now(int s) const { return credit[s] > 0; }
   void asked(int s) {
-    if ((credit[s] -= ASK_COST) <= 0) rearm_at[s] = S.levels + REARM_LEVELS;
+    if ((credit[s] -= ASK_COST) > 0) return;
+    rearm_at[s] = S.levels + wait[s];
+    wait[s] = std::min(wait[s] * 2, LONGEST_WAIT);
   }
   void answered(int s, uint32_t saved) {
     credit[s] = std::min(credit[s] + static_cast<int64_t>(saved), MOST_CREDIT);
+    if (credit[s] > 4 * PROBE_CREDIT) wait[s] = FIRST_WAIT;
   }
 };
 ShownUse shown_use;
@@ -238,6 +244,7 @@ template <bool Exact>
     e.stamp = completions_stamp;
     e.start = static_cast<int16_t>(s);
     e.pieces = static_cast<int16_t>(pieces);
+    e.added = -1;
     e.limit = -NO_LIMIT;
   }
   Shown& e = set[way];
