@@ -182,6 +182,7 @@ struct ShownUse {
 };
 ShownUse shown_use;
 
+
 inline Shown* shown_set(uint32_t bits, int s, int pieces) {
   const uint64_t h = (static_cast<uint64_t>(bits) << 16 ^ static_cast<uint64_t>(s) << 7 ^
                       static_cast<uint64_t>(pieces)) *

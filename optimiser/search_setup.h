@@ -90,6 +90,12 @@ inline void study_lengths(const float* work_len) {
                      work_len, S.size, G.grid_dev, work_qty, lengths_stamp, quantities_version);
   prepare_dev_totals(work_qty);
   start_rounding_bounds();
+  static bool huge_pages_asked = false;
+  if (!huge_pages_asked) {
+    huge_pages_asked = true;
+    advise_huge_pages(shown, sizeof shown);
+    advise_huge_pages(count_runs.rows, sizeof count_runs.rows);
+  }
   shown_use.start_search();
 }
 

@@ -21,10 +21,25 @@
 #include <cstring>
 #include <limits>
 
+#include <sys/mman.h>
+
 namespace kestor::opt {
 namespace {
 
 constexpr double NO_LIMIT = std::numeric_limits<double>::infinity();
+
+// Asks the system for huge pages (2 MiB) under the whole pages of a big table that the
+// search reads at random: with pages of 4 KiB nearly every such read misses the address
+// translation buffer as well as the cache. Where the system lends them only on request
+// this is the request; elsewhere it changes nothing. Nothing depends on the answer but
+// the time.
+inline void advise_huge_pages(const void* table, size_t bytes) {
+  constexpr uintptr_t HUGE_PAGE = uintptr_t{1} << 21;
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(table);
+  const uintptr_t from = (begin + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+  const uintptr_t to = (begin + bytes) & ~(HUGE_PAGE - 1);
+  if (from < to) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
 
 // The state of one completion search. One search runs at a time (one thread, and the
 // search never calls itself from outside), so it lives in static storage.
