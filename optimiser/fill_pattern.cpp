@@ -226,6 +226,8 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
 }
 
 void forget_kept_completions() {
+  shown_bits = SHOWN_BITS_FIRST;
+  shown_asks = 0;
   if (++completions_stamp == 0) {
     for (Completion& kept : completions) kept.stamp = 0;
     for (auto& set : shown)

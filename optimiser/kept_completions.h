@@ -120,7 +120,9 @@ template <bool Exact>
 // takes the one that holds the cheaper subtree (the levels it took to find), so that the
 // big subtrees stay while the many small ones come and go. The other slot's cost halves,
 // so that a big subtree of long ago gives way in the end.
-constexpr int SHOWN_SETS = 1 << 19;
+constexpr int SHOWN_BITS_MOST = 19;
+constexpr int SHOWN_BITS_FIRST = 15;
+constexpr int SHOWN_SETS = 1 << SHOWN_BITS_MOST;
 constexpr int SHOWN_PIECES = 12;
 struct alignas(64) Shown {
   uint32_t remaining = 0;  // the bits of the float
@@ -136,17 +138,27 @@ struct alignas(64) Shown {
 };
 static_assert(sizeof(Shown) == 64);
 Shown shown[SHOWN_SETS][2];
+// A _calc call uses the first 2^SHOWN_BITS_FIRST pairs, and twice as many each time it has
+// asked sixteen times as often as there are pairs in use: a short call touches a few MiB
+// that stay in the cache, a long one with many states gets room for them. A state is
+// found wherever its slot lies, since each slot carries its whole key.
+int shown_bits = SHOWN_BITS_FIRST;
+uint64_t shown_asks = 0;  // since shown_bits last grew
 
-// Whether asking the slots pays, per start part: a level near the top of the search has a
-// big subtree that an answer saves, one near the end has a few levels that cost less than
-// the ask (a cache miss, mostly). Each start part has a credit in levels: an ask costs
-// ASK_COST, an answer earns the levels that the subtree took when it was searched. A
-// start part that runs out of credit is not asked (nor are its states kept) for a while;
-// at the start of a search after that wait it gets PROBE_CREDIT to find out afresh. The
-// wait doubles each time it runs out again, up to LONGEST_WAIT, and starts from
-// FIRST_WAIT again once the slots have paid there, so that where they never pay the
-// probing costs next to nothing. Searches in which no step rounds (Exact) do without
-// the slots.
+// Whether asking the slots pays. Where states often come again (lengths that fall
+// steeply), the search as a whole gains: each ask costs a credit and each answer earns
+// eight; without credit the slots are left alone, and one search in 256 gets a fresh
+// credit to notice when that changes. Where they come again seldom but their subtrees
+// are big, the gain lies at some start parts only: near the top of the search a big
+// subtree that an answer saves, near the end a few levels that cost less than the ask
+// (a cache miss, mostly). So each start part has a credit of its own, in levels: an ask
+// costs ASK_COST, an answer earns the levels that the subtree took when it was searched.
+// A start part that runs out of it is asked (and its states kept) only while the search
+// as a whole has credit, until at the start of a search after a wait it gets PROBE_CREDIT
+// to find out afresh. The wait doubles each time it runs out again, up to LONGEST_WAIT,
+// and starts from FIRST_WAIT again once the slots have paid there, so that where they
+// never pay the probing costs next to nothing. Searches in which no step rounds (Exact)
+// do without the slots.
 constexpr int64_t ASK_COST = 8;
 constexpr int64_t PROBE_CREDIT = 8192;
 constexpr int64_t MOST_CREDIT = int64_t{1} << 40;
@@ -154,6 +166,9 @@ constexpr uint64_t FIRST_WAIT = uint64_t{1} << 20;  // levels
 constexpr uint64_t LONGEST_WAIT = uint64_t{1} << 28;
 struct ShownUse {
   uint32_t lengths_stamp = 0;
+  int overall = 256;  // the search as a whole: asks cost 1, answers earn 8
+  uint32_t searches = 0;
+  bool overall_now = false;
   int64_t credit[TABLE_SLOTS + 1] = {};
   uint64_t rearm_at[TABLE_SLOTS + 1] = {};
   uint64_t wait[TABLE_SLOTS + 1] = {};
@@ -164,18 +179,23 @@ struct ShownUse {
       lengths_stamp = kestor::opt::lengths_stamp;
       for (int64_t& c : credit) c = PROBE_CREDIT;
       for (uint64_t& w : wait) w = FIRST_WAIT;
-      return;
+    } else {
+      for (int s = 0; s <= TABLE_SLOTS; ++s)
+        if (credit[s] <= 0 && S.levels >= rearm_at[s]) credit[s] = PROBE_CREDIT;
     }
-    for (int s = 0; s <= TABLE_SLOTS; ++s)
-      if (credit[s] <= 0 && S.levels >= rearm_at[s]) credit[s] = PROBE_CREDIT;
+    if (overall <= 0 && ++searches % 256 == 0) overall = 1024;
+    overall_now = overall > 0;
   }
-  bool now(int s) const { return credit[s] > 0; }
+  bool now(int s) const { return overall_now || credit[s] > 0; }
   void asked(int s) {
-    if ((credit[s] -= ASK_COST) > 0) return;
+    if (overall_now && --overall <= 0) overall_now = false;
+    if (credit[s] <= 0 || (credit[s] -= ASK_COST) > 0) return;
     rearm_at[s] = S.levels + wait[s];
     wait[s] = std::min(wait[s] * 2, LONGEST_WAIT);
   }
   void answered(int s, uint32_t saved) {
+    overall = std::min(overall + 8, 4096);
+    if (credit[s] <= 0 && !overall_now) return;
     credit[s] = std::min(credit[s] + static_cast<int64_t>(saved), MOST_CREDIT);
     if (credit[s] > 4 * PROBE_CREDIT) wait[s] = FIRST_WAIT;
   }
@@ -187,7 +207,7 @@ inline Shown* shown_set(uint32_t bits, int s, int pieces) {
   const uint64_t h = (static_cast<uint64_t>(bits) << 16 ^ static_cast<uint64_t>(s) << 7 ^
                       static_cast<uint64_t>(pieces)) *
                      0x9e3779b97f4a7c15ULL;
-  return shown[h >> (64 - 19)];
+  return shown[h >> (64 - shown_bits)];
 }
 
 inline bool shown_matches(const Shown& e, uint32_t bits, int s, int pieces) {
@@ -205,6 +225,10 @@ template <bool Exact>
   const uint32_t bits = std::bit_cast<uint32_t>(S.remaining);
   const int pieces = S.pieces;
   shown_use.asked(s);
+  if (++shown_asks > (uint64_t{16} << shown_bits) && shown_bits < SHOWN_BITS_MOST) {
+    ++shown_bits;
+    shown_asks = 0;
+  }
   Shown* set = shown_set(bits, s, pieces);
   int way = shown_matches(set[0], bits, s, pieces) ? 0 : shown_matches(set[1], bits, s, pieces) ? 1 : -1;
   if (way >= 0) {
