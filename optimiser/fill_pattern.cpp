@@ -90,7 +90,7 @@ inline bool cannot_reach(double limit, int s, bool plain, float remaining, int p
 // alternative whose run does not come back to the same state). `Exact` is as for
 // cannot_reach: fill_pattern_below picks the copy for the whole search.
 template <bool Exact>
-bool level(int s, double limit, float& left, bool fresh, bool remembered) {
+bool level(int s, double limit, float& left, bool fresh, bool remembered, bool bounded) {
   // The binary sum tables serve only searches over descending lengths.
   const bool ordered = Exact || S.ordered;
   const int n = S.n;
@@ -116,14 +116,18 @@ bool level(int s, double limit, float& left, bool fresh, bool remembered) {
   if (limit > static_cast<double>(S.remaining) && remembered && fresh && ordered &&
       last < s && s <= n)
     return remembered_level<Exact>(s, limit, left);
+  // The states shown before are asked only where the bounds do not decide the level; the
+  // slots are fetched while the bounds are worked out.
+  bool ask_shown = false;
   if constexpr (!Exact) {
-    if (limit != NO_LIMIT && remembered && fresh && ordered && last < s && s <= n &&
-        shown_use.now(s))
-      return shown_level<Exact>(s, limit, left);
+    ask_shown = limit != NO_LIMIT && remembered && fresh && ordered && last < s && s <= n &&
+                shown_use.now(s);
+    if (ask_shown) prefetch_shown(s);
   }
-  if (limit != NO_LIMIT &&
+  if (limit != NO_LIMIT && !bounded &&
       cannot_reach<Exact>(limit, s, fresh && ordered && last < s, S.remaining, S.pieces))
     return false;
+  if (ask_shown) return shown_level<Exact>(s, limit, left);
 
   int j = s;
   for (;;) {

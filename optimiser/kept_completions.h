@@ -63,7 +63,8 @@ uint32_t completion_hash(int s) {
 }
 
 template <bool Exact>
-bool level(int s, double limit, float& left, bool fresh = true, bool remembered = true);
+bool level(int s, double limit, float& left, bool fresh = true, bool remembered = true,
+           bool bounded = false);
 
 // level(s, limit, left) for a plain level at s whose quantities from s on are those at
 // the start, through the kept completions. Few levels come here: kept out of level, it
@@ -219,7 +220,14 @@ inline bool shown_live(const Shown& e) {
   return e.stamp == completions_stamp && e.version == quantities_version;
 }
 
-// level(s, limit, left) for a plain level at s with a limit, through what was shown before.
+// Starts to fetch the pair of slots of a state, so that the bounds of the level can be
+// worked out while it comes.
+inline void prefetch_shown(int s) {
+  __builtin_prefetch(shown_set(std::bit_cast<uint32_t>(S.remaining), s, S.pieces));
+}
+
+// level(s, limit, left) for a plain level at s with a limit, through what was shown before;
+// the level has found that its bounds do not decide it.
 template <bool Exact>
 [[gnu::noinline]] bool shown_level(int s, double limit, float& left) {
   const uint32_t bits = std::bit_cast<uint32_t>(S.remaining);
@@ -247,7 +255,7 @@ template <bool Exact>
     }
   }
   const uint64_t levels = S.levels;
-  const bool found = level<Exact>(s, limit, left, true, false);
+  const bool found = level<Exact>(s, limit, left, true, false, true);
   const uint64_t took = S.levels - levels;
   const uint32_t cost = took > 0xffffffffULL ? 0xffffffffU : static_cast<uint32_t>(took);
   // The search below may have moved the state to the other slot of the pair, or taken
