@@ -146,20 +146,16 @@ Shown shown[SHOWN_SETS][2];
 int shown_bits = SHOWN_BITS_FIRST;
 uint64_t shown_asks = 0;  // since shown_bits last grew
 
-// Whether asking the slots pays. Where states often come again (lengths that fall
-// steeply), the search as a whole gains: each ask costs a credit and each answer earns
-// eight; without credit the slots are left alone, and one search in 256 gets a fresh
-// credit to notice when that changes. Where they come again seldom but their subtrees
-// are big, the gain lies at some start parts only: near the top of the search a big
-// subtree that an answer saves, near the end a few levels that cost less than the ask
-// (a cache miss, mostly). So each start part has a credit of its own, in levels: an ask
-// costs ASK_COST, an answer earns the levels that the subtree took when it was searched.
-// A start part that runs out of it is asked (and its states kept) only while the search
-// as a whole has credit, until at the start of a search after a wait it gets PROBE_CREDIT
-// to find out afresh. The wait doubles each time it runs out again, up to LONGEST_WAIT,
-// and starts from FIRST_WAIT again once the slots have paid there, so that where they
-// never pay the probing costs next to nothing. Searches in which no step rounds (Exact)
-// do without the slots.
+// Whether asking the slots pays, per start part: a level near the top of the search has a
+// big subtree that an answer saves, one near the end has a few levels that cost less than
+// the ask (a cache miss, mostly). Each start part has a credit in levels: an ask costs
+// ASK_COST, an answer earns the levels that the subtree took when it was searched. A
+// start part that runs out of credit is not asked (nor are its states kept) for a while;
+// at the start of a search after that wait it gets PROBE_CREDIT to find out afresh. The
+// wait doubles each time it runs out again, up to LONGEST_WAIT, and starts from
+// FIRST_WAIT again once the slots have paid there, so that where they never pay the
+// probing costs next to nothing. Searches in which no step rounds (Exact) do without
+// the slots.
 constexpr int64_t ASK_COST = 8;
 constexpr int64_t PROBE_CREDIT = 8192;
 constexpr int64_t MOST_CREDIT = int64_t{1} << 40;
@@ -167,9 +163,6 @@ constexpr uint64_t FIRST_WAIT = uint64_t{1} << 20;  // levels
 constexpr uint64_t LONGEST_WAIT = uint64_t{1} << 28;
 struct ShownUse {
   uint32_t lengths_stamp = 0;
-  int overall = 256;  // the search as a whole: asks cost 1, answers earn 8
-  uint32_t searches = 0;
-  bool overall_now = false;
   int64_t credit[TABLE_SLOTS + 1] = {};
   uint64_t rearm_at[TABLE_SLOTS + 1] = {};
   uint64_t wait[TABLE_SLOTS + 1] = {};
@@ -180,23 +173,18 @@ struct ShownUse {
       lengths_stamp = kestor::opt::lengths_stamp;
       for (int64_t& c : credit) c = PROBE_CREDIT;
       for (uint64_t& w : wait) w = FIRST_WAIT;
-    } else {
-      for (int s = 0; s <= TABLE_SLOTS; ++s)
-        if (credit[s] <= 0 && S.levels >= rearm_at[s]) credit[s] = PROBE_CREDIT;
+      return;
     }
-    if (overall <= 0 && ++searches % 256 == 0) overall = 1024;
-    overall_now = overall > 0;
+    for (int s = 0; s <= TABLE_SLOTS; ++s)
+      if (credit[s] <= 0 && S.levels >= rearm_at[s]) credit[s] = PROBE_CREDIT;
   }
-  bool now(int s) const { return overall_now || credit[s] > 0; }
+  bool now(int s) const { return credit[s] > 0; }
   void asked(int s) {
-    if (overall_now && --overall <= 0) overall_now = false;
-    if (credit[s] <= 0 || (credit[s] -= ASK_COST) > 0) return;
+    if ((credit[s] -= ASK_COST) > 0) return;
     rearm_at[s] = S.levels + wait[s];
     wait[s] = std::min(wait[s] * 2, LONGEST_WAIT);
   }
   void answered(int s, uint32_t saved) {
-    overall = std::min(overall + 8, 4096);
-    if (credit[s] <= 0 && !overall_now) return;
     credit[s] = std::min(credit[s] + static_cast<int64_t>(saved), MOST_CREDIT);
     if (credit[s] > 4 * PROBE_CREDIT) wait[s] = FIRST_WAIT;
   }
