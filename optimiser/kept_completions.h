@@ -161,6 +161,11 @@ constexpr int64_t PROBE_CREDIT = 8192;
 constexpr int64_t MOST_CREDIT = int64_t{1} << 40;
 constexpr uint64_t FIRST_WAIT = uint64_t{1} << 20;  // levels
 constexpr uint64_t LONGEST_WAIT = uint64_t{1} << 28;
+// What an ask costs, in levels: ASK_COST where it misses the cache and, mostly, the
+// address translation buffer; while the pairs in use fit the cache, far less.
+constexpr int SHOWN_BITS_CACHED = 16;
+constexpr int64_t CACHED_ASK_COST = 2;
+inline int64_t ask_cost() { return shown_bits <= SHOWN_BITS_CACHED ? CACHED_ASK_COST : ASK_COST; }
 struct ShownUse {
   uint32_t lengths_stamp = 0;
   int64_t credit[TABLE_SLOTS + 1] = {};
@@ -180,7 +185,7 @@ struct ShownUse {
   }
   bool now(int s) const { return credit[s] > 0; }
   void asked(int s) {
-    if ((credit[s] -= ASK_COST) > 0) return;
+    if ((credit[s] -= ask_cost()) > 0) return;
     rearm_at[s] = S.levels + wait[s];
     wait[s] = std::min(wait[s] * 2, LONGEST_WAIT);
   }
