@@ -149,7 +149,8 @@ uint64_t shown_asks = 0;  // since shown_bits last grew
 // Whether asking the slots pays, per start part: a level near the top of the search has a
 // big subtree that an answer saves, one near the end has a few levels that cost less than
 // the ask (a cache miss, mostly). Each start part has a credit in levels: an ask costs
-// ASK_COST, an answer earns the levels that the subtree took when it was searched. A
+// ask_cost() (below), an answer earns the levels that the subtree took when it was
+// searched. A
 // start part that runs out of credit is not asked (nor are its states kept) for a while;
 // at the start of a search after that wait it gets PROBE_CREDIT to find out afresh. The
 // wait doubles each time it runs out again, up to LONGEST_WAIT, and starts from
@@ -162,7 +163,8 @@ constexpr int64_t MOST_CREDIT = int64_t{1} << 40;
 constexpr uint64_t FIRST_WAIT = uint64_t{1} << 20;  // levels
 constexpr uint64_t LONGEST_WAIT = uint64_t{1} << 28;
 // What an ask costs, in levels: ASK_COST where it misses the cache and, mostly, the
-// address translation buffer; while the pairs in use fit the cache, far less.
+// address translation buffer; while the pairs in use fit the cache (up to 8 MiB), far
+// less.
 constexpr int SHOWN_BITS_CACHED = 16;
 constexpr int64_t CACHED_ASK_COST = 2;
 inline int64_t ask_cost() { return shown_bits <= SHOWN_BITS_CACHED ? CACHED_ASK_COST : ASK_COST; }
