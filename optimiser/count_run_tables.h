@@ -51,7 +51,7 @@
 // capped quantities match.
 #pragma once
 
-#include "optimiser.h"
+#include "search_state.h"
 #include "sum_words.h"
 
 #include <algorithm>
@@ -87,10 +87,7 @@ struct CountRunTables {
   int step[TABLE_SLOTS + 1] = {};
   double fit_one[TABLE_SLOTS + 1] = {};        // fit_at(p, 1)
   double residual_most[TABLE_SLOTS + 2] = {};  // the largest |e| over parts from p on
-  // Where the tables seldom prove anything they are asked only now and then.
-  uint64_t asked = 0;
-  uint64_t proved = 0;
-  uint64_t passed = 0;
+  TableUse use;  // where the tables seldom prove anything they are asked only now and then
   struct Rows {
     int valid_from = 0;                 // the rows of parts from here on match the quantities
     int16_t qty[TABLE_SLOTS + 1] = {};  // capped at COUNT_PLANES + 1
@@ -131,7 +128,6 @@ inline int16_t capped_quantity(int16_t q) {
     t.shift = shift;
     t.grid = grid;
     t.inverse_grid = 1 / grid;
-    t.asked = t.proved = t.passed = 0;
     const double delta = cut - grid * std::round(cut / grid);
     t.share = delta / grid;
     // Only where the cut width lies off the grid, by a share that many pieces make felt
@@ -269,8 +265,7 @@ inline void prepare_count_runs(bool usable, int n, double grid, double cut, doub
   // No completion adds COUNT_PLANES pieces: they would take away more than there is above
   // the least a placement leaves, give or take the rounding.
   if (!(t.smallest > (here - floor_left + sigma * t.grid) * (1 + 1e-12) + 1e-9)) return false;
-  if (t.proved * 16 + 256 < t.asked && ++t.passed % 1024 != 0) return false;
-  ++t.asked;
+  if (!t.use.ask()) return false;
   const int cell = static_cast<int>(u);
   // g = f - u(limit), taken a little low for the double arithmetic of u.
   const double gap = (u - cell) - (limit * t.inverse_grid + t.shift) - 1e-9 * (1 + std::fabs(u));
@@ -278,7 +273,7 @@ inline void prepare_count_runs(bool usable, int n, double grid, double cut, doub
   extend_count_runs(s, t.qty, set);
   const CountRunTables::Rows& r = t.rows[set];
   if (((r.bits[r.at[s]][0][cell >> 6] >> (cell & 63)) & 1) != 0) return false;
-  ++t.proved;
+  ++t.use.proved;
   return true;
 }
 // Most searches have no use for the tables: they are asked only where they serve.

@@ -150,13 +150,12 @@ uint64_t shown_asks = 0;  // since shown_bits last grew
 // big subtree that an answer saves, one near the end has a few levels that cost less than
 // the ask (a cache miss, mostly). Each start part has a credit in levels: an ask costs
 // ask_cost() (below), an answer earns the levels that the subtree took when it was
-// searched. A
-// start part that runs out of credit is not asked (nor are its states kept) for a while;
-// at the start of a search after that wait it gets PROBE_CREDIT to find out afresh. The
-// wait doubles each time it runs out again, up to LONGEST_WAIT, and starts from
-// FIRST_WAIT again once the slots have paid there, so that where they never pay the
-// probing costs next to nothing. Searches in which no step rounds (Exact) do without
-// the slots.
+// searched. A start part that runs out of credit is not asked (nor are its states kept)
+// for a while; at the start of a search after that wait it gets PROBE_CREDIT to find out
+// afresh. The wait doubles each time it runs out again, up to LONGEST_WAIT, and starts
+// from FIRST_WAIT again once the slots have paid there, so that where they never pay the
+// probing costs next to nothing. Searches in which no step rounds (Exact) do without the
+// slots.
 constexpr int64_t ASK_COST = 8;
 constexpr int64_t PROBE_CREDIT = 8192;
 constexpr int64_t MOST_CREDIT = int64_t{1} << 40;
@@ -198,7 +197,6 @@ struct ShownUse {
 };
 ShownUse shown_use;
 
-
 inline Shown* shown_set(uint32_t bits, int s, int pieces) {
   const uint64_t h = (static_cast<uint64_t>(bits) << 16 ^ static_cast<uint64_t>(s) << 7 ^
                       static_cast<uint64_t>(pieces)) *
@@ -206,13 +204,19 @@ inline Shown* shown_set(uint32_t bits, int s, int pieces) {
   return shown[h >> (64 - shown_bits)];
 }
 
-inline bool shown_matches(const Shown& e, uint32_t bits, int s, int pieces) {
-  return e.stamp == completions_stamp && e.version == quantities_version &&
-         e.remaining == bits && e.start == s && e.pieces == pieces;
-}
-
+// Whether a slot holds a state of the current search at all.
 inline bool shown_live(const Shown& e) {
   return e.stamp == completions_stamp && e.version == quantities_version;
+}
+
+inline bool shown_matches(const Shown& e, uint32_t bits, int s, int pieces) {
+  return shown_live(e) && e.remaining == bits && e.start == s && e.pieces == pieces;
+}
+
+// The slot of the pair that holds the state, or -1.
+inline int shown_way(const Shown* set, uint32_t bits, int s, int pieces) {
+  if (shown_matches(set[0], bits, s, pieces)) return 0;
+  return shown_matches(set[1], bits, s, pieces) ? 1 : -1;
 }
 
 // Starts to fetch the pair of slots of a state, so that the bounds of the level can be
@@ -233,7 +237,7 @@ template <bool Exact>
     shown_asks = 0;
   }
   Shown* set = shown_set(bits, s, pieces);
-  int way = shown_matches(set[0], bits, s, pieces) ? 0 : shown_matches(set[1], bits, s, pieces) ? 1 : -1;
+  int way = shown_way(set, bits, s, pieces);
   if (way >= 0) {
     const Shown& e = set[way];
     if (e.added >= 0) {
@@ -255,7 +259,7 @@ template <bool Exact>
   const uint32_t cost = took > 0xffffffffULL ? 0xffffffffU : static_cast<uint32_t>(took);
   // The search below may have moved the state to the other slot of the pair, or taken
   // its slot for another state.
-  way = shown_matches(set[0], bits, s, pieces) ? 0 : shown_matches(set[1], bits, s, pieces) ? 1 : -1;
+  way = shown_way(set, bits, s, pieces);
   if (way < 0) {
     if (!shown_live(set[0])) {
       way = 0;
