@@ -22,6 +22,7 @@
 #include "twips.h"
 #include "winfont.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
@@ -212,7 +213,7 @@ void Finput::abandonRun() {
 void Finput::setRunCommandsEnabled(bool enabled) {
   QWidget* const commands[] = {length_,   qty_,      list_,     add_,     change_, delete_,
                                deleteAll_, restore_, read_,     fadd_,    write_,  lbar_[0],
-                               lbar_[1],  lbar_[2], lbar_[3], wcut_};
+                               lbar_[1],  lbar_[2], lbar_[3], wcut_,   leastStock_};
   for (QWidget* w : commands) w->setEnabled(enabled);
   if (chooser_) chooser_->setEnabled(enabled);
   printt_->setReportEnabled(enabled);

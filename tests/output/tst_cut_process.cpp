@@ -42,7 +42,7 @@ namespace {
 const char* const kRunCommands[] = {"Length",    "Qty",     "List", "Add",   "Change",
                                     "Delete",    "DeleteAll", "Restore", "Read", "Fadd",
                                     "Write",     "LBar0",   "LBar1", "LBar2", "LBar3",
-                                    "WCut"};
+                                    "WCut",      "LeastStock"};
 
 // Counts the events of one type that reach the watched objects.
 class EventCounter : public QObject {
