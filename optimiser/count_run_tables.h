@@ -82,8 +82,6 @@ struct CountRunTables {
   double share = 0;  // the cut width's distance from the grid, in steps
   uint32_t quantities_version = 0;
   double smallest = 0;  // the total of the COUNT_PLANES smallest pieces at the start
-  const int16_t* qty = nullptr;  // the quantities of the current search
-  double floor_left = 0;         // no placement of the current search leaves less
   int step[TABLE_SLOTS + 1] = {};
   double fit_one[TABLE_SLOTS + 1] = {};        // fit_at(p, 1)
   double residual_most[TABLE_SLOTS + 2] = {};  // the largest |e| over parts from p on
@@ -101,21 +99,18 @@ inline int16_t capped_quantity(int16_t q) {
   return static_cast<int16_t>(std::min<int>(std::max<int>(q, 0), COUNT_PLANES + 1));
 }
 
-// Makes the tables ready for a search (see prepare_count_runs): the run tables serve it, and
-// shift is theirs; len, size and grid_dev are per part, 1 to n; work_qty the quantities
-// (at the start, and changed in place as the search goes); floor_left the least a
-// placement leaves; lengths_now and quantities_now are the search's stamps of the lengths
-// and of the quantities.
-[[gnu::noinline]] void prepare_count_runs_now(int n, double grid, double cut, double shift,
-                                              double floor_left, const float* len,
-                                              const double* size, const double* grid_dev,
-                                              const int16_t* work_qty, uint32_t lengths_now,
-                                              uint32_t quantities_now) {
+// Makes the tables ready for the search that starts (see prepare_count_runs): the run
+// tables serve it, and shift is theirs; grid_dev is the grid bound's, per part, 1 to n.
+// The lengths, sizes, cut width and quantities are the search's own.
+[[gnu::noinline]] void prepare_count_runs_now(double grid, double shift, const double* grid_dev) {
   CountRunTables& t = count_runs;
+  const int n = S.n;
+  const double cut = S.cut;
+  const float* const len = S.len;
+  const double* const size = S.size;
+  const int16_t* const work_qty = S.qty;
   if (!(grid > 0) || !std::isfinite(cut)) return;
-  t.qty = work_qty;
-  t.floor_left = floor_left;
-  if (t.lengths_stamp == lengths_now && t.n == n && t.shift == shift && t.grid == grid) {
+  if (t.lengths_stamp == lengths_stamp && t.n == n && t.shift == shift && t.grid == grid) {
     if (!t.suited) return;
     for (CountRunTables::Rows& r : t.rows) {
       int from = n;
@@ -123,7 +118,7 @@ inline int16_t capped_quantity(int16_t q) {
       r.valid_from = from + 1;
     }
   } else {
-    t.lengths_stamp = lengths_now;
+    t.lengths_stamp = lengths_stamp;
     t.n = n;
     t.shift = shift;
     t.grid = grid;
@@ -158,8 +153,8 @@ inline int16_t capped_quantity(int16_t q) {
       r.valid_from = n + 1;
     }
   }
-  if (t.quantities_version != quantities_now) {
-    t.quantities_version = quantities_now;
+  if (t.quantities_version != quantities_version) {
+    t.quantities_version = quantities_version;
     // The run tables serve only with descending lengths: the last parts are the smallest.
     int k = 0;
     double total = 0;
@@ -171,20 +166,17 @@ inline int16_t capped_quantity(int16_t q) {
 }
 // Most searches have no use for the tables: for the lengths they were found unsuited
 // for, nothing is done.
-inline void prepare_count_runs(bool usable, int n, double grid, double cut, double shift,
-                               double floor_left, const float* len, const double* size,
-                               const double* grid_dev, const int16_t* work_qty,
-                               uint32_t lengths_now, uint32_t quantities_now) {
+inline void prepare_count_runs(bool usable, double grid, double shift, const double* grid_dev) {
   count_runs.usable = false;
-  if (usable && (count_runs.suited || count_runs.lengths_stamp != lengths_now))
-    prepare_count_runs_now(n, grid, cut, shift, floor_left, len, size, grid_dev, work_qty,
-                           lengths_now, quantities_now);
+  if (usable && (count_runs.suited || count_runs.lengths_stamp != lengths_stamp))
+    prepare_count_runs_now(grid, shift, grid_dev);
 }
 
 // Builds the rows of a set down to part s from the quantities of the current level, which
 // for parts from s on are still those at the start of the search.
-[[gnu::noinline]] void extend_count_runs(int s, const int16_t* qty, int set) {
+[[gnu::noinline]] void extend_count_runs(int s, int set) {
   CountRunTables& t = count_runs;
+  const int16_t* const qty = S.qty;
   CountRunTables::Rows& r = t.rows[set];
   const int n = t.n;
   while (r.valid_from > s) {
@@ -254,7 +246,7 @@ inline void prepare_count_runs(bool usable, int n, double grid, double cut, doub
 [[gnu::noinline]] bool count_runs_ask(int s, double here, int pieces, double limit,
                                      double rounding) {
   CountRunTables& t = count_runs;
-  const double floor_left = t.floor_left;
+  const double floor_left = S.floor_left;
   if (pieces + COUNT_PLANES > MAX_PIECES) return false;
   const double sigma =
       ((COUNT_PLANES - 1) * t.residual_most[s] + rounding) * t.inverse_grid * (1 + 1e-9) + 1e-9;
@@ -270,7 +262,7 @@ inline void prepare_count_runs(bool usable, int n, double grid, double cut, doub
   // g = f - u(limit), taken a little low for the double arithmetic of u.
   const double gap = (u - cell) - (limit * t.inverse_grid + t.shift) - 1e-9 * (1 + std::fabs(u));
   const int set = gap >= gap_low(1) ? 1 : 0;
-  extend_count_runs(s, t.qty, set);
+  extend_count_runs(s, set);
   const CountRunTables::Rows& r = t.rows[set];
   if (((r.bits[r.at[s]][0][cell >> 6] >> (cell & 63)) & 1) != 0) return false;
   ++t.use.proved;

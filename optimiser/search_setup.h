@@ -86,8 +86,7 @@ inline void study_lengths(const float* work_len) {
   build_sums(work_qty);
   build_grid_sums(work_qty);
   prepare_run_tables(work_qty);
-  prepare_count_runs(run_tables.usable, n, G.grid, S.cut, run_tables.shift, S.floor_left,
-                     work_len, S.size, G.grid_dev, work_qty, lengths_stamp, quantities_version);
+  prepare_count_runs(run_tables.usable, G.grid, run_tables.shift, G.grid_dev);
   prepare_dev_totals(work_qty);
   start_rounding_bounds();
   static bool huge_pages_asked = false;
