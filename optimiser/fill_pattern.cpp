@@ -229,16 +229,7 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
   return found;
 }
 
-void forget_kept_completions() {
-  shown_bits = SHOWN_BITS_FIRST;
-  shown_asks = 0;
-  if (++completions_stamp == 0) {
-    for (Completion& kept : completions) kept.stamp = 0;
-    for (auto& set : shown)
-      for (Shown& e : set) e.stamp = 0;
-    completions_stamp = 1;
-  }
-}
+void forget_kept_completions() { forget_kept_states(); }
 
 void fill_pattern(int16_t* work_qty, float* work_len, cut_pattern* pattern, float* remaining,
                   int16_t start) {

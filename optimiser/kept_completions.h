@@ -225,6 +225,20 @@ inline void prefetch_shown(int s) {
   __builtin_prefetch(shown_set(std::bit_cast<uint32_t>(S.remaining), s, S.pieces));
 }
 
+// Forgets every kept completion and state shown: a new _calc call begins. The stamp
+// changes, so no slot counts any more; when it wraps round, the slots are cleared so that
+// none can carry the new stamp from long ago.
+inline void forget_kept_states() {
+  shown_bits = SHOWN_BITS_FIRST;
+  shown_asks = 0;
+  if (++completions_stamp == 0) {
+    for (Completion& kept : completions) kept.stamp = 0;
+    for (auto& set : shown)
+      for (Shown& e : set) e.stamp = 0;
+    completions_stamp = 1;
+  }
+}
+
 // level(s, limit, left) for a plain level at s with a limit, through what was shown before;
 // the level has found that its bounds do not decide it.
 template <bool Exact>
