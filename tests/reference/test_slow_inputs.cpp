@@ -28,9 +28,13 @@ TEST_P(SlowInput, SameResultFileAsBefore) {
   kestor::reference::CalcInput input;
   std::string error;
   ASSERT_TRUE(kestor::reference::read_input_file(base + ".json", input, error)) << error;
-  const std::string expected = kestor::reference::read_result_file(base + ".out");
-  if (expected == "(no file)") {
-    ASSERT_NE(kestor::reference::read_result_file(base + ".no-result"), "(no file)") << "no golden result file for " << GetParam();
+  // The golden result file, or a marker file for an input on which no plan is written.
+  std::string expected;
+  const bool golden = kestor::reference::read_whole_file(base + ".out", expected);
+  if (!golden) {
+    std::string marker;
+    ASSERT_TRUE(kestor::reference::read_whole_file(base + ".no-result", marker))
+        << "no golden result file for " << GetParam();
   }
 
   const std::string path = ::testing::TempDir() + "slow_input_" +
@@ -42,8 +46,11 @@ TEST_P(SlowInput, SameResultFileAsBefore) {
                   input.qty),
             0);
   EXPECT_EQ(input.qty[0], n);
-  const std::string actual = kestor::reference::read_result_file(path);
+  std::string actual;
+  const bool written = kestor::reference::read_whole_file(path, actual);
   std::remove(path.c_str());
+  EXPECT_EQ(written, golden) << GetParam() << ": a result file was written where none was before, "
+                                              "or the other way round";
   EXPECT_TRUE(actual == expected) << GetParam() << ": the result file differs\n--- golden ---\n"
                                   << expected << "--- library ---\n"
                                   << actual;
