@@ -127,9 +127,10 @@ struct Relaxed {
   size_t steps = 0;
   size_t words = 0;
   std::vector<uint64_t> sums;
+  double room_top = 0.0;  // the room at the root
 
   void make_sums(double step) {
-    const double top = room_steps_of(step);
+    const double top = room_top / step;
     if (!(top > 0.0) || top > 200000.0) return;
     grid = step;
     steps = static_cast<size_t>(top);
@@ -164,8 +165,6 @@ struct Relaxed {
     }
   }
 
-  double room_steps_of(double step) const { return room_top / step; }
-  double room_top = 0.0;  // the room at the root
 
   // The most the parts from position k on can fill of `room`: the largest sum they can
   // make within it, or `room` itself without the sum tables.
