@@ -1,0 +1,285 @@
+#include "rack.h"
+
+#include "messages.h"
+#include "numtext.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kestor {
+
+int Rack::find(float length) const {
+  int a = 0;
+  while (a < size() && length < pieces_[static_cast<size_t>(a)].length) ++a;
+  return a;
+}
+
+const char* Rack::refusal(double length, double count, int ignoredLine) const {
+  const float L = static_cast<float>(length);
+  // Sorting and merging need every stored length above 0.
+  if (!(L > 0) || !std::isfinite(L)) return kLengthNotPositive;
+  if (count > kMaxCount) return kQtyTooLarge;
+  const int a = find(L);
+  const bool merges = a < size() && pieces_[static_cast<size_t>(a)].length == L && a != ignoredLine;
+  if (merges) {
+    if (pieces_[static_cast<size_t>(a)].count + count > kMaxCount) return kMergeTooLarge;
+  } else if (ignoredLine < 0 && size() >= kCapacity) {
+    return kTableFull;
+  }
+  return nullptr;
+}
+
+int Rack::insert(double length, int16_t count) {
+  const float L = static_cast<float>(length);
+  const int a = find(L);
+  if (a < size() && pieces_[static_cast<size_t>(a)].length == L) {
+    RackPiece& p = pieces_[static_cast<size_t>(a)];
+    p.count = static_cast<int16_t>(p.count + count);
+    p.entered = length;
+    return a;
+  }
+  pieces_.insert(pieces_.begin() + a, RackPiece{L, length, count});
+  return a;
+}
+
+void Rack::remove(int line) {
+  if (line >= 0 && line < size()) pieces_.erase(pieces_.begin() + line);
+}
+
+bool Rack::setMinOffcut(std::string_view text) {
+  size_t b = 0, e = text.size();
+  while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
+  while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
+  if (b == e) {
+    minOffcut_ = 0;
+    minOffcutText_.clear();
+    return true;
+  }
+  const auto value = SingleValue(text);
+  if (!value || !(*value >= 0) || !std::isfinite(*value)) return false;
+  minOffcut_ = *value;
+  minOffcutText_ = ShortForm(*value);
+  return true;
+}
+
+RackEntry CheckRackEntry(std::string_view lengthText, std::string_view countText) {
+  RackEntry entry;
+  const auto length = NumericValue(lengthText);
+  if (!length || !SingleValue(lengthText)) {
+    entry.message = kLengthNotDecimal;
+    return entry;
+  }
+  const auto count = NumericValue(countText);
+  if (!count || *count != std::floor(*count) || !(std::floor(*count) > 0)) {
+    entry.message = kQtyNotInteger;
+    entry.focusCount = true;
+    return entry;
+  }
+  entry.length = *length;
+  entry.count = *count;
+  return entry;
+}
+
+std::string RackText(const Rack& rack) {
+  std::string text = "# KESTOR stock on hand: length and number of pieces\r\n";
+  text += "MIN OFFCUT";
+  if (!rack.minOffcutText().empty()) text += " " + rack.minOffcutText();
+  text += "\r\n";
+  for (const RackPiece& p : rack.pieces()) {
+    // The length as entered when it rounds to the stored one (so the list line reads the
+    // same after a restart), else the stored one.
+    const std::string length = static_cast<float>(p.entered) == p.length
+                                   ? ShortForm(p.entered)
+                                   : ShortForm(p.length);
+    text += length + " " + std::to_string(p.count) + "\r\n";
+  }
+  return text;
+}
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    const size_t start = i;
+    while (i < line.size() && !IsBlank(line[i])) ++i;
+    if (i > start) fields.push_back(line.substr(start, i - start));
+  }
+  return fields;
+}
+
+}  // namespace
+
+std::optional<Rack> ParseRackText(std::string_view text) {
+  Rack rack;
+  bool minSeen = false;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.find('\0') != std::string_view::npos || line.find('\r') != std::string_view::npos)
+      return std::nullopt;
+    const auto fields = Fields(line);
+    if (fields.empty() || fields[0].front() == '#') continue;
+    if (fields[0] == "MIN" && fields.size() >= 2 && fields[1] == "OFFCUT") {
+      if (minSeen || fields.size() > 3) return std::nullopt;
+      minSeen = true;
+      if (!rack.setMinOffcut(fields.size() == 3 ? fields[2] : std::string_view{}))
+        return std::nullopt;
+      continue;
+    }
+    if (fields.size() != 2) return std::nullopt;
+    const RackEntry entry = CheckRackEntry(fields[0], fields[1]);
+    if (entry.message || rack.refusal(entry.length, entry.count)) return std::nullopt;
+    rack.insert(entry.length, static_cast<int16_t>(entry.count));
+  }
+  return rack;
+}
+
+namespace {
+
+std::string Join(const std::string& dir, const char* name) {
+  if (dir.empty()) return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+enum class Read { Ok, Missing, Failed };
+
+Read ReadWhole(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return errno == ENOENT ? Read::Missing : Read::Failed;
+  // Only a regular file holds a rack; a fifo or device would block or never end.
+  if (!S_ISREG(st.st_mode)) return Read::Failed;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return Read::Failed;
+  // A rack of 100 lines is a few kilobytes; a much larger file is no rack file.
+  constexpr size_t kMaxBytes = size_t{1} << 20;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      close(fd);
+      return Read::Failed;
+    }
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<size_t>(got));
+    if (bytes.size() > kMaxBytes) {
+      close(fd);
+      return Read::Failed;
+    }
+  }
+  close(fd);
+  return Read::Ok;
+}
+
+// Writes bytes into path (created or truncated) and flushes them to the disk.
+bool WriteWhole(const std::string& path, const std::string& bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      close(fd);
+      return false;
+    }
+    done += static_cast<size_t>(put);
+  }
+  const bool synced = fsync(fd) == 0;
+  return close(fd) == 0 && synced;
+}
+
+// Writes bytes to target through temp, renamed over it.
+bool ReplaceWhole(const std::string& temp, const std::string& target, const std::string& bytes) {
+  if (!WriteWhole(temp, bytes)) {
+    unlink(temp.c_str());
+    return false;
+  }
+  if (rename(temp.c_str(), target.c_str()) != 0) {
+    unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Renames from to to, unless to exists: true when renamed.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the no-replace rename: a hard link fails where a file exists.
+  if (link(from.c_str(), to.c_str()) != 0) return false;
+  return unlink(from.c_str()) == 0;
+}
+
+}  // namespace
+
+RackLoad LoadRackFile(const std::string& dir) {
+  RackLoad load;
+  const std::string path = Join(dir, kRackFileName);
+  std::string bytes;
+  const Read read = ReadWhole(path, bytes);
+  if (read == Read::Missing) return load;
+  if (read == Read::Ok) {
+    if (auto rack = ParseRackText(bytes)) {
+      load.status = RackLoad::Status::Loaded;
+      load.rack = std::move(*rack);
+      return load;
+    }
+  }
+  load.status = RackLoad::Status::Stuck;
+  for (int n = 1; n <= 9999; ++n) {
+    const std::string name = "stock-damaged-" + std::to_string(n) + ".txt";
+    if (RenameNoReplace(path, Join(dir, name.c_str()))) {
+      load.status = RackLoad::Status::KeptAside;
+      load.keptAs = name;
+      break;
+    }
+    if (errno != EEXIST) break;
+  }
+  return load;
+}
+
+bool SaveRackFile(const std::string& dir, const Rack& rack) {
+  const std::string path = Join(dir, kRackFileName);
+  const std::string temp = Join(dir, kRackTempName);
+  const std::string backup = Join(dir, kRackBackupName);
+  const std::string backupTemp = backup + ".tmp";
+  // The new text first, so that nothing is touched when it cannot be written at all.
+  if (!WriteWhole(temp, RackText(rack))) {
+    unlink(temp.c_str());
+    return false;
+  }
+  std::string old;
+  const Read read = ReadWhole(path, old);
+  if (read == Read::Failed || (read == Read::Ok && !ReplaceWhole(backupTemp, backup, old))) {
+    unlink(temp.c_str());
+    return false;
+  }
+  if (rename(temp.c_str(), path.c_str()) != 0) {
+    unlink(temp.c_str());
+    return false;
+  }
+  // The rename reaches the disk with the directory.
+  const int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    fsync(dfd);
+    close(dfd);
+  }
+  return true;
+}
+
+}  // namespace kestor

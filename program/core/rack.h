@@ -1,0 +1,123 @@
+// The stock on hand (the rack): bar lengths with the number of pieces of each, kept
+// sorted by descending length with no length twice, and the shortest leftover worth
+// keeping (MIN OFFCUT). Entries are checked by the same numeric test and refused with
+// the same messages as the part list; the table holds up to 100 lengths, each with 1 to
+// 32767 pieces.
+//
+// The rack lives in the working directory in the rack file "stock.txt" (format below,
+// RackText), which every change replaces whole: the new text goes into "stock.txt.tmp",
+// the file that stood before is copied to "stock.bak", and the new one is renamed over
+// "stock.txt", so the file is never half written and the previous one stays as a backup.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestor {
+
+struct RackPiece {
+  float length = 0;        // the stored length, single precision
+  double entered = 0;      // the length as entered, which the list line shows
+  int16_t count = 0;       // pieces on hand, 1 to 32767
+  bool operator==(const RackPiece& other) const {
+    return length == other.length && count == other.count;
+  }
+};
+
+class Rack {
+ public:
+  static constexpr int kCapacity = 100;
+  static constexpr int kMaxCount = 32767;
+
+  const std::vector<RackPiece>& pieces() const { return pieces_; }
+  int size() const { return static_cast<int>(pieces_.size()); }
+  bool empty() const { return pieces_.empty(); }
+
+  // Shortest leftover worth keeping; 0 keeps none.
+  float minOffcut() const { return minOffcut_; }
+  // The text MIN OFFCUT shows: empty when none was given.
+  const std::string& minOffcutText() const { return minOffcutText_; }
+
+  // The position a length takes: the first line whose length is not above it.
+  int find(float length) const;
+
+  // Why the rack cannot take count pieces of length (a message of messages.h), or
+  // nullptr when it can. The line ignoredLine (-1 for none) counts as removed already,
+  // as CHANGE removes it first.
+  const char* refusal(double length, double count, int ignoredLine = -1) const;
+
+  // Merges or inserts a length the rack can take (refusal() gave nullptr); returns its
+  // line.
+  int insert(double length, int16_t count);
+  void remove(int line);
+  void clear() { pieces_.clear(); }
+
+  // Sets MIN OFFCUT from the text of its field; false (nothing changed) unless the text
+  // is empty or a number of at least 0.
+  bool setMinOffcut(std::string_view text);
+
+  bool operator==(const Rack& other) const {
+    return pieces_ == other.pieces_ && minOffcut_ == other.minOffcut_;
+  }
+
+ private:
+  std::vector<RackPiece> pieces_;
+  float minOffcut_ = 0;
+  std::string minOffcutText_;
+};
+
+// The checks of an entry in the length and quantity fields, as for the part list: the
+// message (messages.h) and which field gets the focus, or no message when the entry is
+// fine; then length and count hold its values (count already a whole number).
+struct RackEntry {
+  const char* message = nullptr;
+  bool focusCount = false;
+  double length = 0;
+  double count = 0;
+};
+RackEntry CheckRackEntry(std::string_view lengthText, std::string_view countText);
+
+// The text of the rack file: a comment line, "MIN OFFCUT" with its value (nothing after
+// it when none is kept), then one line per length, "<length> <count>", longest first,
+// numbers in their shortest form; lines end with CR LF.
+//
+// Reading is lenient so that the file can be written by hand: lines end with LF or
+// CR LF, blanks and tabs separate the fields and may surround them, empty lines and lines
+// starting with '#' are skipped, the MIN OFFCUT line may stand anywhere (at most once) or
+// be missing, and the lengths may come in any order (equal ones are merged). Anything
+// else (a field that is not a number, a length not above 0, a count that is not a whole
+// number from 1 to 32767 or whose sum for one length exceeds it, more than 100 lengths,
+// a stray field) makes the whole file damaged: nullopt.
+std::string RackText(const Rack& rack);
+std::optional<Rack> ParseRackText(std::string_view text);
+
+inline constexpr char kRackFileName[] = "stock.txt";
+inline constexpr char kRackTempName[] = "stock.txt.tmp";
+inline constexpr char kRackBackupName[] = "stock.bak";
+
+// What reading the rack file at start-up found.
+struct RackLoad {
+  enum class Status {
+    Loaded,     // the file was read; rack holds it
+    Missing,    // no rack file yet: the rack starts empty
+    KeptAside,  // damaged or unreadable: renamed to keptAs, the rack starts empty
+    Stuck,      // damaged or unreadable, and it could not be renamed: the rack starts
+                // empty and must not be written, so the file is never overwritten
+  };
+  Status status = Status::Missing;
+  Rack rack;
+  std::string keptAs;  // the file name it was kept under (KeptAside)
+};
+
+// Reads dir/stock.txt. A damaged or unreadable file is renamed to the first free name
+// "stock-damaged-N.txt" (N = 1, 2, ...), never over another file.
+RackLoad LoadRackFile(const std::string& dir);
+
+// Writes the rack to dir/stock.txt as described above; false when any step failed, in
+// which case dir/stock.txt is as it was.
+bool SaveRackFile(const std::string& dir, const Rack& rack);
+
+}  // namespace kestor
