@@ -79,14 +79,14 @@ CallReport least_stock_calc(const char* result_file, const float* bar_table,
   const Solution solution = solve_least_stock(job, limits);
   report.lp_bound = solution.lp_bound;
   report.rounded_bound = solution.rounded_bound;
-  if (!solution.plan.empty() && solution.stock < report.default_stock - 0.001 &&
+  if (!solution.plan.empty() && solution.stock < report.default_stock - opt::TOLERANCE &&
       write_plan_file(result_file, job, solution.plan)) {
     report.least_stock_plan = true;
     report.stock = solution.stock;
   }
   // Proven for the mode's plan; kestor_2's, when kept, has no less stock than it.
   report.proven_least = solution.proven_least && !solution.plan.empty() &&
-                        report.stock <= solution.stock + 0.001;
+                        report.stock <= solution.stock + opt::TOLERANCE;
   return report;
 }
 

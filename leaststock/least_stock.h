@@ -4,6 +4,9 @@
 // and the plan of kestor_2 always taken as a candidate. Only _calc leaves the library.
 #pragma once
 
+#include "fit_rule.h"
+#include "table_limits.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -31,9 +34,9 @@ struct Pattern {
 using Plan = std::vector<Pattern>;
 
 // Fit test and residue of a pattern: the pieces are placed from the longest part to the
-// shortest; a piece fits while its length is less than what is left plus 0.001, and
-// takes its length plus the cut width (formed in double, what is left kept as float).
-// Returns false when a piece does not fit; otherwise sets residue.
+// shortest by the fit rule of kestor_2 (opt::fits_into, opt::left_after), so that the
+// two libraries agree on every pattern. Returns false when a piece does not fit;
+// otherwise sets residue.
 bool place_pattern(const Job& job, int bar, const std::vector<int>& count, float& residue);
 
 // Total bar length of a plan, in double.

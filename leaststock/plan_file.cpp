@@ -42,7 +42,7 @@ bool write_plan_file(const char* name, const Job& job, const Plan& plan) {
 
   double total_length = 0.0;
   double total_residue = 0.0;
-  long long bars_used[5] = {};
+  long long bars_used[opt::BAR_SLOTS] = {};
   std::vector<float> piece;
   for (const Pattern& p : plan) {
     piece.clear();

@@ -14,7 +14,7 @@ namespace {
 // How many more times the new pattern c can be cut with the quantities left: the least,
 // over the runs of equal part indices in its piece list, of quantity left / run length.
 int repeat_count(const cut_pattern& pattern, const int16_t* work_qty) {
-  int m = 32767;
+  int m = MAX_QUANTITY;
   int w = FIRST_PIECE_WORD;
   while (w < PATTERN_WORDS && pattern.word[w] != PATTERN_END) {
     const int p = pattern.word[w];

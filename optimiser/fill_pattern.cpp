@@ -184,14 +184,13 @@ bool level(int s, double limit, float& left, bool fresh, bool remembered, bool b
 
   const int p = S.piece[run_pieces - 1];
   const double p_size = S.size[p];
-  const float given_back = static_cast<float>(p_size + static_cast<double>(run_left));
+  const float given_back = left_before(run_left, p_size);
   // When the refill from s + 1 begins by placing p again and that brings back exactly
   // this level's run, its continuation is ours and only its alternative (refill from
   // p + 1 without p) is new. With p = s the alternative is that refill already.
   const bool same_run =
       p == s || (run_pieces - 1 < MAX_PIECES &&
-                 static_cast<double>(S.len[p]) < static_cast<double>(given_back) + TOLERANCE &&
-                 static_cast<float>(static_cast<double>(given_back) - p_size) == run_left);
+                 fits_into(S.len[p], given_back) && left_after(given_back, p_size) == run_left);
   if (!same_run) saved_from = 0;
   const int run_saved = run_pieces - saved_from;
   copy_pieces(saved, S.piece + saved_from, run_saved);

@@ -50,7 +50,7 @@ inline double log_bucket_start(int k) {
 [[gnu::always_inline]] inline int first_fitting(int s) {
   const int n = S.n;
   if (S.pieces >= MAX_PIECES) return n + 1;
-  const double room = static_cast<double>(S.remaining) + TOLERANCE;
+  const double room = fit_room(S.remaining);
   int lo = s, hi = n + 1;  // the first part that fits lies in [lo, hi]
   if (static_cast<double>(S.len[s]) < room) {
     hi = s;  // s itself fits (s <= n here)

@@ -51,7 +51,7 @@ double remaining_limit(float best_ratio, int b) {
 
 // With descending lengths, the first part in [from, stop) whose piece fits, or stop.
 int first_fitting_part(const float* len, int from, int stop, float remaining) {
-  const double room = static_cast<double>(remaining) + TOLERANCE;
+  const double room = fit_room(remaining);
   int lo = from, hi = stop;
   while (lo < hi) {
     const int mid = lo + (hi - lo) / 2;

@@ -8,16 +8,12 @@
 // out, because in C++ a float + float stays float.
 #pragma once
 
+#include "fit_rule.h"
+#include "table_limits.h"
+
 #include <cstdint>
 
 namespace kestor::opt {
-
-// Slots of a quantity, length or residue table of the plan search: slot 0 plus parts
-// 1 to 100. Slot 0 of a quantity table carries n.
-inline constexpr int TABLE_SLOTS = 101;
-inline constexpr int16_t MAX_PARTS = 100;
-// Slots of the bar table; last_bar is at most 4.
-inline constexpr int BAR_SLOTS = 5;
 
 // One cutting pattern: word 1 the bar index, word 2 how many bars are cut this way,
 // words 3 on the part index of each piece in the order placed, ended by PATTERN_END.
@@ -26,17 +22,12 @@ inline constexpr int BAR_WORD = 1;
 inline constexpr int TIMES_WORD = 2;
 inline constexpr int FIRST_PIECE_WORD = 3;
 inline constexpr int16_t PATTERN_END = 1111;
-// Room for 51 pieces plus the end mark in word 54. A pattern that holds this many pieces
-// takes no further piece.
-inline constexpr int MAX_PIECES = 51;
+// Room for MAX_PIECES pieces plus the end mark in word 54.
+static_assert(FIRST_PIECE_WORD + MAX_PIECES + 1 == PATTERN_WORDS);
 
 struct cut_pattern {
   int16_t word[PATTERN_WORDS];
 };
-
-// Patterns one plan can hold. Real inputs stay far below it (about 130 patterns for 100
-// part lengths with large quantities); a plan build that would need more is dropped.
-inline constexpr int PLAN_CAPACITY = 1000;
 
 // Record 0's word 0 is the pattern count c; records 1 to c hold the patterns in the
 // order made.
@@ -48,10 +39,6 @@ inline int16_t& pattern_count(cutting_plan& plan) { return plan.record[0].word[0
 
 // The residue table of a plan: residue[i] is the leftover of one bar cut by pattern i.
 using residue_table = float[PLAN_CAPACITY + 1];
-
-// Tolerance of the fit test, of a completion replacing another and of a plan replacing
-// the best.
-inline constexpr double TOLERANCE = 0.001;
 
 // Score that any real plan beats: the best total at the start of a search.
 inline constexpr double NO_PLAN_TOTAL = 9000000000.0;
@@ -68,20 +55,16 @@ inline int piece_count(const cut_pattern& pattern) {
   return w - FIRST_PIECE_WORD;
 }
 
-// A piece of part j fits when its length is below what is left plus the tolerance (the
-// cut after it is not tested), and the pattern still has room for a piece.
+// A piece of part j fits by the fit rule while the pattern still has room for a piece.
 inline bool piece_fits(int pieces, const float* len, int j, float remaining) {
-  return pieces < MAX_PIECES &&
-         static_cast<double>(len[j]) < static_cast<double>(remaining) + TOLERANCE;
+  return pieces < MAX_PIECES && fits_into(len[j], remaining);
 }
 
 // Places a piece of part j at the end mark's word (pieces = the current piece count) and
 // takes its length and one cut width from what is left.
 inline void place_piece(cut_pattern& pattern, int& pieces, int16_t* qty, const float* len,
                         int j, float& remaining) {
-  remaining = static_cast<float>(
-      static_cast<double>(remaining) -
-      (static_cast<double>(len[j]) + static_cast<double>(cut_width)));
+  remaining = left_after(remaining, piece_width(len[j], cut_width));
   pattern.word[FIRST_PIECE_WORD + pieces] = static_cast<int16_t>(j);
   ++pieces;
   pattern.word[FIRST_PIECE_WORD + pieces] = PATTERN_END;
@@ -91,9 +74,7 @@ inline void place_piece(cut_pattern& pattern, int& pieces, int16_t* qty, const f
 // Gives the last piece (of part p) back: its length and cut return to what is left.
 inline void give_back_piece(cut_pattern& pattern, int& pieces, int16_t* qty, const float* len,
                             int p, float& remaining) {
-  remaining = static_cast<float>(
-      (static_cast<double>(len[p]) + static_cast<double>(cut_width)) +
-      static_cast<double>(remaining));
+  remaining = left_before(remaining, piece_width(len[p], cut_width));
   ++qty[p];
   --pieces;
   pattern.word[FIRST_PIECE_WORD + pieces] = PATTERN_END;

@@ -31,7 +31,7 @@ inline void study_lengths(const float* work_len) {
   S.sizes_positive = true;
   S.sizes_finite = true;
   for (int i = 1; i <= n; ++i) {
-    S.size[i] = static_cast<double>(work_len[i]) + S.cut;
+    S.size[i] = static_cast<double>(work_len[i]) + S.cut;  // piece_width, S.cut widened once
     if (!(S.size[i] > 0)) S.sizes_positive = false;
     if (!std::isfinite(S.size[i])) S.sizes_finite = false;
   }

@@ -88,12 +88,11 @@ void ensure_avail() {
 }
 
 inline bool fits(int j) {
-  return S.pieces < MAX_PIECES &&
-         static_cast<double>(S.len[j]) < static_cast<double>(S.remaining) + TOLERANCE;
+  return S.pieces < MAX_PIECES && fits_into(S.len[j], S.remaining);
 }
 
 inline void place(int j) {
-  S.remaining = static_cast<float>(static_cast<double>(S.remaining) - S.size[j]);
+  S.remaining = left_after(S.remaining, S.size[j]);
   S.piece[S.pieces++] = static_cast<int16_t>(j);
   --S.qty[j];
 }
@@ -125,8 +124,7 @@ inline void append(const int16_t* pieces, int count) {
 
 // Whether a piece of the shortest part that had quantity at the start still fits.
 inline bool shortest_fits() {
-  return S.pieces < MAX_PIECES &&
-         S.shortest_length < static_cast<double>(S.remaining) + TOLERANCE;
+  return S.pieces < MAX_PIECES && S.shortest_length < fit_room(S.remaining);
 }
 
 // std::floor without the library call that a processor without a rounding instruction
