@@ -129,9 +129,9 @@ struct Relaxed {
   std::vector<uint64_t> sums;
   double room_top = 0.0;  // the room at the root
 
-  void make_sums(double step) {
+  void make_sums(double step, long max_steps) {
     const double top = room_top / step;
-    if (!(top > 0.0) || top > 200000.0) return;
+    if (!(top > 0.0) || top > static_cast<double>(max_steps)) return;
     grid = step;
     steps = static_cast<size_t>(top);
     words = steps / 64 + 1;
@@ -272,12 +272,13 @@ double exact_grid(const Job& job, int bar) {
 // knapsack, each part's bound split into powers of two). Used where the search runs out
 // of nodes; exact, as the grid makes the fit test a sum.
 bool grid_best_pattern(const Job& job, int bar, const std::vector<double>& value,
-                       const std::vector<long>& bound, double floor, BestPattern& result) {
+                       const std::vector<long>& bound, double floor, long max_steps,
+                       BestPattern& result) {
   const double grid = exact_grid(job, bar);
   if (grid == 0.0) return false;
   const double cap_steps =
       (static_cast<double>(job.bar[bar]) + static_cast<double>(job.cut)) / grid;
-  if (cap_steps < 0.0 || cap_steps > 200000.0) return false;
+  if (cap_steps < 0.0 || cap_steps > static_cast<double>(max_steps)) return false;
   const size_t cap = static_cast<size_t>(cap_steps);
   struct Item {
     int part;
@@ -339,11 +340,15 @@ bool grid_best_pattern(const Job& job, int bar, const std::vector<double>& value
 
 namespace {
 
-// The relaxed search for `bar`, set up and run with `node_limit` nodes (cut_siblings: see
-// Relaxed::visit).
+// How the relaxed search runs: the exact pricing cuts off the siblings after a child the
+// bound cut off and uses the sum tables; the quick one does neither (see Relaxed::visit).
+enum class Course { exact, quick };
+
+// The relaxed search for `bar`, set up and run with `node_limit` nodes.
 Relaxed relaxed_search(const Job& job, int bar, const std::vector<double>& value,
                        const std::vector<long>& bound, double floor, long node_limit,
-                       double& room_wide, bool cut_siblings = true) {
+                       long max_steps, double& room_wide, Course course) {
+  const bool cut_siblings = course == Course::exact;
   const int n = static_cast<int>(job.len.size());
   Relaxed r;
   r.cut_siblings = cut_siblings;
@@ -378,7 +383,7 @@ Relaxed relaxed_search(const Job& job, int bar, const std::vector<double>& value
   // The sum tables for the exact search only: the quick one keeps its own course, whose
   // columns came out better on the benchmark.
   const double grid = cut_siblings ? exact_grid(job, bar) : 0.0;
-  if (grid != 0.0) r.make_sums(grid);
+  if (grid != 0.0) r.make_sums(grid, max_steps);
   r.visit(0, room_wide, 0.0);
   return r;
 }
@@ -386,9 +391,11 @@ Relaxed relaxed_search(const Job& job, int bar, const std::vector<double>& value
 }  // namespace
 
 BestPattern quick_pattern(const Job& job, int bar, const std::vector<double>& value,
-                          const std::vector<long>& bound, double floor, long node_limit) {
+                          const std::vector<long>& bound, double floor,
+                          const PricingLimits& limits) {
   double room_wide = 0.0;
-  const Relaxed r = relaxed_search(job, bar, value, bound, floor, node_limit, room_wide, false);
+  const Relaxed r = relaxed_search(job, bar, value, bound, floor, limits.nodes,
+                                   limits.grid_steps, room_wide, Course::quick);
   BestPattern result;
   result.count.assign(job.len.size(), 0);
   result.exact = false;
@@ -409,8 +416,10 @@ BestPattern quick_pattern(const Job& job, int bar, const std::vector<double>& va
 }
 
 BestPattern best_pattern(const Job& job, int bar, const std::vector<double>& value,
-                         const std::vector<long>& bound, double floor, long node_limit,
-                         long grid_node_limit) {
+                         const std::vector<long>& bound, double floor,
+                         const PricingLimits& limits) {
+  const long node_limit = limits.nodes;
+  const long grid_node_limit = limits.grid_nodes;
   const int n = static_cast<int>(job.len.size());
   BestPattern result;
   result.count.assign(n, 0);
@@ -418,12 +427,15 @@ BestPattern best_pattern(const Job& job, int bar, const std::vector<double>& val
   const long search_nodes = grid_node_limit > 0 && exact_grid(job, bar) != 0.0
                                 ? std::min(node_limit, grid_node_limit)
                                 : node_limit;
-  const Relaxed r = relaxed_search(job, bar, value, bound, floor, search_nodes, room_wide);
+  const Relaxed r = relaxed_search(job, bar, value, bound, floor, search_nodes,
+                                   limits.grid_steps, room_wide, Course::exact);
   if (r.part.empty()) return result;
   const double root_bound = r.bound(0, room_wide);
   if (r.stopped) {
     BestPattern by_grid;
-    if (grid_best_pattern(job, bar, value, bound, floor, by_grid)) return by_grid;
+    if (grid_best_pattern(job, bar, value, bound, floor, limits.grid_steps, by_grid)) {
+      return by_grid;
+    }
   }
   if (r.stopped && !r.best.empty()) {
     // Out of nodes: the best found so far is still a column worth adding when valid.

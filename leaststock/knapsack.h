@@ -8,6 +8,15 @@
 
 namespace kestor::ls {
 
+// The work a pricing problem may do, all counts.
+struct PricingLimits {
+  long nodes = 0;         // nodes of the search
+  long grid_nodes = 0;    // where the lengths lie on the binary grid of the dynamic
+                          // programming, nodes before it takes over (0: `nodes`)
+  long grid_steps = 200000;  // most grid steps of a bar for the sum tables and the
+                             // dynamic programming
+};
+
 struct BestPattern {
   std::vector<int> count;  // pieces of each part; all 0 when nothing beat `floor`
   double value = 0.0;      // sum of value[i] * count[i]
@@ -21,19 +30,18 @@ struct BestPattern {
 
 // The valid pattern on `bar` with the greatest sum of value[i] per piece of part i, at
 // most bound[i] pieces of part i, counting only patterns worth more than `floor`.
-// Parts with value 0 or bound 0 take no piece. At most node_limit nodes are searched;
-// where the lengths lie on the binary grid of the dynamic programming, at most
-// grid_node_limit (when positive) before it takes over.
+// Parts with value 0 or bound 0 take no piece. Within `limits`.
 BestPattern best_pattern(const Job& job, int bar, const std::vector<double>& value,
-                         const std::vector<long>& bound, double floor, long node_limit,
-                         long grid_node_limit = 0);
+                         const std::vector<long>& bound, double floor,
+                         const PricingLimits& limits);
 
 // A quick look for patterns worth more than `floor`: the search by the sum of the widths
-// with at most node_limit nodes, its best and earlier bests that pass the fit test (the
-// best in count when it does, the others as runners-up). Proves nothing: exact is false
-// and upper infinite.
+// with at most limits.nodes nodes, its best and earlier bests that pass the fit test
+// (the best in count when it does, the others as runners-up). Proves nothing: exact is
+// false and upper infinite.
 BestPattern quick_pattern(const Job& job, int bar, const std::vector<double>& value,
-                          const std::vector<long>& bound, double floor, long node_limit);
+                          const std::vector<long>& bound, double floor,
+                          const PricingLimits& limits);
 
 // The same, searched only by the fit test (best_pattern comes here when the best by the
 // sum of the widths does not pass it).

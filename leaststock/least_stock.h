@@ -1,7 +1,9 @@
 // Internals of the optimiser library kestor_ls: plans that use as little stock as
-// practical. Column generation on the cutting-stock LP (CLP), the whole plan by
-// branch and bound on the generated patterns (CBC), a repair of what rounding leaves,
-// and the plan of kestor_2 always taken as a candidate. Only _calc leaves the library.
+// practical. Column generation on the cutting-stock LP (CLP: master.h, its pricing in
+// knapsack.h), rounding and a repair of what rounding leaves (rounding.h), branch and
+// bound on the generated and listed patterns (CBC: integer_search.h), in the stages of
+// solve.cpp; the plan of kestor_2 is always taken as a candidate (calc_ls.cpp). Only
+// _calc leaves the library.
 #pragma once
 
 #include "fit_rule.h"
@@ -61,6 +63,11 @@ struct Limits {
   long repair_nodes = 5000;       // per quick search for the fullest bar of the repair
   long grid_nodes = 50000;        // per exact pricing on a binary grid, for jobs without
                                   // quick rounds, before dynamic programming takes over
+  long grid_steps = 200000;       // most steps of a bar on the grid of the pricing's sum
+                                  // tables and dynamic programming
+  int dive_candidates = 4;        // patterns the LP cuts in part that a dive step tries
+  int whole_demand_columns = 1000;  // most generated patterns for a branch and bound over
+                                    // the whole demand where the listing has too many
 };
 
 // What the solve found, besides the plan.

@@ -198,7 +198,7 @@ TEST(LeastStockPricing, ExactPricingFindsTheMostValuableValidPattern) {
       count[i] = 0;
     };
     visit(visit, 0);
-    const BestPattern best = best_pattern(job, 0, value, bound, 0.0, 1000000);
+    const BestPattern best = best_pattern(job, 0, value, bound, 0.0, PricingLimits{1000000});
     ASSERT_TRUE(best.exact);
     float residue = 0.0f;
     ASSERT_TRUE(place_pattern(job, 0, best.count, residue));

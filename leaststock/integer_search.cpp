@@ -1,0 +1,209 @@
+// The integer search (integer_search.h): the listing of patterns within a waste, and the
+// branch and bound with CBC over a set of patterns.
+#include "integer_search.h"
+
+#include <CbcEventHandler.hpp>
+#include <CbcModel.hpp>
+#include <CoinPackedMatrix.hpp>
+#include <OsiClpSolverInterface.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace kestor::ls {
+
+namespace {
+
+// Stops the branch and bound as soon as a plan reaches the rounded bound: nothing can
+// beat it.
+class StopAtBound : public CbcEventHandler {
+ public:
+  explicit StopAtBound(double bound) : bound_(bound) {}
+  CbcAction event(CbcEvent which) override {
+    if ((which == solution || which == heuristicSolution) &&
+        model_->getObjValue() <= bound_) {
+      return stop;
+    }
+    return noAction;
+  }
+  CbcEventHandler* clone() const override { return new StopAtBound(*this); }
+
+ private:
+  double bound_;
+};
+
+}  // namespace
+
+bool patterns_within(const Job& job, const std::vector<long>& demand, double waste, int cap,
+                     ColumnSet& out) {
+  const int n = static_cast<int>(job.len.size());
+  std::vector<int> part;
+  for (int i = 0; i < n; ++i) {
+    if (demand[i] > 0) part.push_back(i);
+  }
+  const size_t parts = part.size();
+  int found = 0;
+  for (int b = 0; b < static_cast<int>(job.bar.size()); ++b) {
+    const double bar = static_cast<double>(job.bar[b]);
+    const double room = bar + static_cast<double>(job.cut) + 0.001;
+    // The most length the parts from a position on can take, each as often as fits.
+    std::vector<double> fill(parts + 1, 0.0);
+    for (size_t q = parts; q-- > 0;) {
+      const double w = static_cast<double>(job.len[part[q]]) + static_cast<double>(job.cut);
+      const double most = std::min(static_cast<double>(demand[part[q]]), std::floor(room / w));
+      fill[q] = std::min(room, fill[q + 1] + most * w);
+    }
+    const double slack = 1e-6 * bar + 0.001;
+    std::vector<int> count(n, 0);
+    bool over = false;
+    auto visit = [&](auto& self, size_t pos, float left, bool any) -> void {
+      if (over) return;
+      if (static_cast<double>(left) - fill[pos] > waste + slack) return;
+      if (pos == parts) {
+        if (any && static_cast<double>(left) <= waste + slack) {
+          bool added = false;
+          out.add(b, count, added);
+          if (added && ++found > cap) over = true;
+        }
+        return;
+      }
+      const int i = part[pos];
+      const double piece = static_cast<double>(job.len[i]) + static_cast<double>(job.cut);
+      std::vector<float> after{left};
+      float r = left;
+      while (static_cast<long>(after.size()) - 1 < demand[i] &&
+             static_cast<double>(job.len[i]) < static_cast<double>(r) + 0.001) {
+        r = static_cast<float>(static_cast<double>(r) - piece);
+        after.push_back(r);
+      }
+      for (int c = static_cast<int>(after.size()) - 1; c >= 0 && !over; --c) {
+        count[i] = c;
+        self(self, pos + 1, after[static_cast<size_t>(c)], any || c > 0);
+      }
+      count[i] = 0;
+    };
+    visit(visit, 0, job.bar[b], false);
+    if (over) return false;
+  }
+  return true;
+}
+
+double waste_within(const Job& job, const std::vector<long>& demand, double stock) {
+  double pieces = 0.0;
+  for (size_t i = 0; i < job.len.size(); ++i) {
+    pieces += static_cast<double>(demand[i]) *
+              (static_cast<double>(job.len[i]) + static_cast<double>(job.cut));
+  }
+  const double bars = std::ceil(stock / static_cast<double>(job.bar.front()));
+  return stock - pieces + bars * (std::max(0.0, static_cast<double>(job.cut)) + 0.001);
+}
+
+ColumnSet clipped_to(const ColumnSet& columns, const std::vector<long>& demand) {
+  ColumnSet clipped;
+  for (const Column& c : columns.columns()) {
+    std::vector<int> count = c.count;
+    bool any = false;
+    for (size_t i = 0; i < count.size(); ++i) {
+      count[i] = static_cast<int>(std::min<long>(count[i], demand[i]));
+      any = any || count[i] > 0;
+    }
+    bool added = false;
+    if (any) clipped.add(c.bar, count, added);
+  }
+  return clipped;
+}
+
+BranchAndBoundOptions whole_demand_search(const Limits& limits) {
+  return BranchAndBoundOptions{limits.cbc_nodes, true};
+}
+
+BranchAndBoundOptions residual_search(const Limits& limits) {
+  return BranchAndBoundOptions{limits.residual_cbc_nodes, false};
+}
+
+bool branch_and_bound(const Job& job, const Rows& rows, ColumnSet& columns,
+                      const std::vector<long>& demand, std::vector<Entry>& plan, double target,
+                      const Limits& limits, const BranchAndBoundOptions& options) {
+  const int n = static_cast<int>(job.len.size());
+  const int m = static_cast<int>(rows.part_of_row.size());
+  for (const Entry& e : plan) {
+    bool added = false;
+    columns.add(e.bar, e.count, added);
+  }
+  const std::vector<Column>& cols = columns.columns();
+  const int ncols = static_cast<int>(cols.size());
+  const double plan_stock_now = entries_stock(job, plan);
+
+  CoinPackedMatrix matrix(true, 0, 0);
+  matrix.setDimensions(m, 0);
+  std::vector<double> lower(ncols, 0.0), upper(ncols), objective(ncols);
+  for (int k = 0; k < ncols; ++k) {
+    std::vector<int> col_rows;
+    std::vector<double> elements;
+    double most = 0.0;
+    for (int i = 0; i < n; ++i) {
+      if (cols[k].count[i] > 0 && rows.row_of[i] >= 0) {
+        col_rows.push_back(rows.row_of[i]);
+        elements.push_back(cols[k].count[i]);
+        most = std::max(most, std::ceil(static_cast<double>(demand[i]) / cols[k].count[i]));
+      }
+    }
+    matrix.appendCol(static_cast<int>(col_rows.size()), col_rows.data(), elements.data());
+    upper[k] = most;
+    objective[k] = static_cast<double>(job.bar[cols[k].bar]);
+  }
+  std::vector<double> row_lower(m), row_upper(m, COIN_DBL_MAX);
+  for (int r = 0; r < m; ++r) row_lower[r] = static_cast<double>(demand[rows.part_of_row[r]]);
+  OsiClpSolverInterface solver;
+  solver.messageHandler()->setLogLevel(0);
+  solver.loadProblem(matrix, lower.data(), upper.data(), objective.data(), row_lower.data(),
+                     row_upper.data());
+  for (int k = 0; k < ncols; ++k) solver.setInteger(k);
+  solver.getModelPtr()->setMaximumIterations(limits.lp_iterations);
+
+  std::vector<double> start(ncols, 0.0);
+  for (const Entry& e : plan) {
+    bool added = false;
+    start[columns.add(e.bar, e.count, added)] += static_cast<double>(e.times);
+  }
+  CbcModel model(solver);
+  model.setLogLevel(0);
+  model.messageHandler()->setLogLevel(0);
+  model.setNumberThreads(0);
+  model.setMaximumNodes(options.nodes);
+  if (!options.strong_branching) {
+    model.setNumberStrong(0);
+    model.setNumberBeforeTrust(0);
+  }
+  model.setBestSolution(start.data(), ncols, plan_stock_now, false);
+  model.setAllowableGap(1e-9 * plan_stock_now);
+  // Whole-number bar lengths: any better plan is better by their greatest common divisor
+  // at least.
+  bool whole = true;
+  long divisor = 0;
+  for (float b : job.bar) {
+    whole = whole && std::floor(b) == b && b < 1e9f;
+    if (whole) divisor = std::gcd(divisor, static_cast<long>(b));
+  }
+  if (whole && divisor > 0) model.setCutoffIncrement(static_cast<double>(divisor) * 0.999);
+  StopAtBound stop(target + tolerance_of(target));
+  model.passInEventHandler(&stop);
+  model.branchAndBound();
+  const bool proven = model.isProvenOptimal();
+  const double* solution = model.bestSolution();
+  if (solution == nullptr) return false;
+  std::vector<Entry> found;
+  for (int k = 0; k < ncols; ++k) {
+    const long t = static_cast<long>(std::floor(solution[k] + 0.5));
+    if (t > 0) found.push_back(Entry{cols[k].bar, cols[k].count, t});
+  }
+  // A solution that leaves a piece uncut (it cannot, but rounding is checked) is not used.
+  if (anything(demand_left(demand, pieces_cut(job, found)))) return false;
+  if (entries_stock(job, found) < plan_stock_now - tolerance_of(plan_stock_now)) {
+    plan = std::move(found);
+  }
+  return proven;
+}
+
+}  // namespace kestor::ls

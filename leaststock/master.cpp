@@ -1,0 +1,153 @@
+// The master LP and its column generation (master.h): CLP with warm starts, quick
+// pricing rounds while they find columns, exact rounds that also give Farley's bound.
+#include "master.h"
+
+#include "knapsack.h"
+
+#include <algorithm>
+
+namespace kestor::ls {
+
+Master::Master(const Job& job, const Limits& limits) : job_(job), limits_(limits), columns_() {
+  const int n = static_cast<int>(job.len.size());
+  row_of_.assign(n, -1);
+  for (int i = 0; i < n; ++i) {
+    if (job.qty[i] > 0) {
+      row_of_[i] = static_cast<int>(part_of_row_.size());
+      part_of_row_.push_back(i);
+    }
+  }
+  lp_.setLogLevel(0);
+  lp_.messageHandler()->setLogLevel(0);
+  lp_.setMaximumIterations(limits.lp_iterations);
+  lp_.resize(rows(), 0);
+  set_demand(job.qty);
+  // Quick pricing only where the plan has few enough pieces: with many, the rounded
+  // bound asks for the LP to a fine relative precision, which the weak columns of
+  // quick rounds only delay, and plans came out worse.
+  long pieces = 0;
+  for (long q : job.qty) pieces += q;
+  quick_ = limits.quick_nodes > 0 && pieces <= limits.quick_pieces;
+  // Start: as many pieces of one part as fit, on each bar length.
+  for (int i : part_of_row_) {
+    for (int b = 0; b < static_cast<int>(job.bar.size()); ++b) {
+      std::vector<int> count(n, 0);
+      float left = job.bar[b];
+      const double piece = static_cast<double>(job.len[i]) + static_cast<double>(job.cut);
+      while (count[i] < job.qty[i] &&
+             static_cast<double>(job.len[i]) < static_cast<double>(left) + 0.001) {
+        left = static_cast<float>(static_cast<double>(left) - piece);
+        ++count[i];
+      }
+      if (count[i] > 0) add(b, count);
+    }
+  }
+}
+
+void Master::set_demand(const std::vector<long>& demand) {
+  demand_ = demand;
+  demand_changed_ = true;
+  for (int r = 0; r < rows(); ++r) {
+    lp_.setRowLower(r, static_cast<double>(demand[part_of_row_[r]]));
+    lp_.setRowUpper(r, COIN_DBL_MAX);
+  }
+}
+
+bool Master::add(int bar, const std::vector<int>& count) {
+  bool added = false;
+  columns_.add(bar, count, added);
+  if (!added) return false;
+  std::vector<int> rows;
+  std::vector<double> elements;
+  for (size_t i = 0; i < count.size(); ++i) {
+    if (count[i] > 0 && row_of_[i] >= 0) {
+      rows.push_back(row_of_[i]);
+      elements.push_back(count[i]);
+    }
+  }
+  lp_.addColumn(static_cast<int>(rows.size()), rows.data(), elements.data(), 0.0,
+                COIN_DBL_MAX, static_cast<double>(job_.bar[bar]));
+  return true;
+}
+
+Generation Master::generate(Until until) {
+  const int n = static_cast<int>(job_.len.size());
+  const int bars = static_cast<int>(job_.bar.size());
+  std::vector<double> dual(n, 0.0);
+  Generation result;
+  // Quick pricing rounds since the last exact one: quick rounds come first while they
+  // find columns, up to limits_.quick_rounds in a row.
+  int quick_rounds = 0;
+  const PricingLimits quick_limits{limits_.quick_nodes, 0, limits_.grid_steps};
+  // Jobs of many pieces price on fine duals, where the search on the widths often runs
+  // out of nodes: on a grid the dynamic programming then comes sooner.
+  const PricingLimits exact_limits{limits_.knapsack_nodes, quick_ ? 0 : limits_.grid_nodes,
+                                   limits_.grid_steps};
+  for (;;) {
+    solve();
+    const double z = lp_.objectiveValue();
+    const double* row_dual = lp_.dualRowSolution();
+    for (int r = 0; r < rows(); ++r) dual[part_of_row_[r]] = std::max(0.0, row_dual[r]);
+    if (quick_ && quick_rounds < limits_.quick_rounds) {
+      ++quick_rounds;
+      int found = 0;
+      for (int b = 0; b < bars; ++b) {
+        const double length = static_cast<double>(job_.bar[b]);
+        const BestPattern p =
+            quick_pattern(job_, b, dual, demand_, length * (1.0 + 1e-9), quick_limits);
+        if (p.value > length * (1.0 + 1e-9) && add(b, p.count)) ++found;
+        for (const std::vector<int>& more : p.runners_up) {
+          if (add(b, more)) ++found;
+        }
+      }
+      // Until they find nothing (or the limits are near): an exact round then, which
+      // also gives the bound.
+      if (found > 0 && columns_.size() < limits_.max_columns) continue;
+    }
+    quick_rounds = 0;
+    double theta = 1.0;
+    bool exact = true;
+    int added = 0;
+    for (int b = 0; b < bars; ++b) {
+      const double length = static_cast<double>(job_.bar[b]);
+      const BestPattern p =
+          best_pattern(job_, b, dual, demand_, length * (1.0 + 1e-9), exact_limits);
+      exact = exact && p.exact;
+      theta = std::max(theta, p.upper / length);
+      if (p.value > length * (1.0 + 1e-9) && add(b, p.count)) ++added;
+      for (const std::vector<int>& more : p.runners_up) {
+        if (add(b, more)) ++added;
+      }
+    }
+    // Farley's bound: the duals divided by theta are feasible for the full LP.
+    result.bound = std::max(result.bound, z / theta);
+    if (added == 0) {
+      result.optimal = exact;
+      if (exact) result.bound = std::max(result.bound, z);
+      break;
+    }
+    if (until == Until::rounded_bound_met &&
+        round_up_to_stock(job_.bar, result.bound) >= round_up_to_stock(job_.bar, z)) {
+      break;
+    }
+    if (columns_.size() >= limits_.max_columns) break;
+  }
+  solve();
+  return result;
+}
+
+void Master::solve() {
+  if (demand_changed_) {
+    lp_.dual();
+  } else {
+    lp_.primal();
+  }
+  demand_changed_ = false;
+}
+
+double Master::restricted_value() {
+  solve();
+  return lp_.isProvenOptimal() ? lp_.objectiveValue() : COIN_DBL_MAX;
+}
+
+}  // namespace kestor::ls

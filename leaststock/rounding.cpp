@@ -1,0 +1,179 @@
+// The rounding stages (rounding.h): the greedy repair, the dive, the finish of a plan.
+#include "rounding.h"
+
+#include "knapsack.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+
+namespace kestor::ls {
+
+void repair(const Job& job, std::vector<long>& left, std::vector<Entry>& plan,
+            const Limits& limits) {
+  const int n = static_cast<int>(job.len.size());
+  std::vector<double> width(n);
+  for (int i = 0; i < n; ++i) {
+    width[i] = static_cast<double>(job.len[i]) + static_cast<double>(job.cut);
+  }
+  // The fullest bar on a few nodes is enough for a repair; the exact search only where
+  // that finds no valid pattern.
+  const PricingLimits quick_limits{limits.repair_nodes, 0, limits.grid_steps};
+  const PricingLimits exact_limits{limits.knapsack_nodes, 0, limits.grid_steps};
+  for (;;) {
+    if (!anything(left)) return;
+    int best_bar = -1;
+    double best_share = -1.0;
+    std::vector<int> best_count;
+    for (int b = 0; b < static_cast<int>(job.bar.size()); ++b) {
+      BestPattern p = quick_pattern(job, b, width, left, 0.0, quick_limits);
+      if (p.value <= 0.0) p = best_pattern(job, b, width, left, 0.0, exact_limits);
+      if (p.value <= 0.0) continue;
+      const double share = p.value / static_cast<double>(job.bar[b]);
+      if (share > best_share) {
+        best_share = share;
+        best_bar = b;
+        best_count = p.count;
+      }
+    }
+    if (best_bar < 0) return;  // cannot happen for a job whose parts all fit
+    long times = -1;
+    for (int i = 0; i < n; ++i) {
+      if (best_count[i] > 0) {
+        const long t = left[i] / best_count[i];
+        times = times < 0 ? t : std::min(times, t);
+      }
+    }
+    if (times < 1) times = 1;
+    for (int i = 0; i < n; ++i) left[i] = std::max(0L, left[i] - times * best_count[i]);
+    plan.push_back(Entry{best_bar, best_count, times});
+  }
+}
+
+std::vector<Entry> dive(const Job& job, Master& master, std::vector<long> left, double base,
+                        double goal, const Limits& limits) {
+  const int n = static_cast<int>(job.len.size());
+  std::vector<Entry> plan;
+  double taken = base;
+  for (int step = 0;; ++step) {
+    if (step > 0) {
+      master.set_demand(left);
+      master.generate(Until::lp_optimum);
+    }
+    const std::vector<Column>& cols = master.columns().columns();
+    const double* x = master.solution();
+    bool whole = false;
+    std::vector<std::pair<double, size_t>> partial;
+    for (size_t k = 0; k < cols.size(); ++k) {
+      const long t = static_cast<long>(std::floor(x[k] + 1e-7));
+      if (t <= 0) {
+        if (x[k] > 1e-9) partial.emplace_back(-x[k], k);
+        continue;
+      }
+      whole = true;
+      plan.push_back(Entry{cols[k].bar, cols[k].count, t});
+      taken += static_cast<double>(job.bar[cols[k].bar]) * static_cast<double>(t);
+      for (int i = 0; i < n; ++i) left[i] -= t * cols[k].count[i];
+    }
+    if (!whole) {
+      if (partial.empty()) break;  // nothing left to cut
+      std::stable_sort(partial.begin(), partial.end());
+      const size_t tries =
+          std::min<size_t>(static_cast<size_t>(std::max(1, limits.dive_candidates)),
+                           partial.size());
+      size_t chosen = partial.front().second;
+      for (size_t c = 0; c < tries && tries > 1; ++c) {
+        const Column column = master.columns().columns()[partial[c].second];
+        std::vector<long> after = left;
+        for (int i = 0; i < n; ++i) after[i] = std::max(0L, after[i] - column.count[i]);
+        master.set_demand(after);
+        // The patterns at hand often show already that the rest allows a plan at the
+        // goal: their LP optimum is at least the bound that pricing would prove, so the
+        // choice is the same without pricing.
+        const double at_hand = master.restricted_value();
+        if (round_up_to_stock(job.bar, taken + static_cast<double>(job.bar[column.bar]) +
+                                           at_hand) <= goal + tolerance_of(goal)) {
+          chosen = partial[c].second;
+          break;
+        }
+        const double rest = master.generate(Until::rounded_bound_met).bound;
+        const double with = taken + static_cast<double>(job.bar[column.bar]) + rest;
+        if (round_up_to_stock(job.bar, with) <= goal + tolerance_of(goal)) {
+          chosen = partial[c].second;
+          break;
+        }
+      }
+      const Column column = master.columns().columns()[chosen];
+      plan.push_back(Entry{column.bar, column.count, 1});
+      taken += static_cast<double>(job.bar[column.bar]);
+      for (int i = 0; i < n; ++i) left[i] -= column.count[i];
+    }
+    bool any = false;
+    for (long& q : left) {
+      q = std::max(0L, q);
+      any = any || q > 0;
+    }
+    if (!any) break;
+  }
+  return plan;
+}
+
+Plan finish(const Job& job, std::vector<Entry> entries) {
+  const int n = static_cast<int>(job.len.size());
+  for (int i = 0; i < n; ++i) {
+    long surplus = -job.qty[i];
+    for (const Entry& e : entries) surplus += e.times * e.count[i];
+    for (size_t k = 0; k < entries.size() && surplus > 0; ++k) {
+      const long a = entries[k].count[i];
+      if (a == 0 || entries[k].times == 0) continue;
+      if (a * entries[k].times <= surplus) {
+        surplus -= a * entries[k].times;
+        entries[k].count[i] = 0;
+        continue;
+      }
+      const long whole = surplus / a;
+      const long rest = surplus % a;
+      if (whole > 0) {
+        Entry stripped = entries[k];
+        stripped.count[i] = 0;
+        stripped.times = whole;
+        entries[k].times -= whole;
+        entries.push_back(stripped);
+      }
+      if (rest > 0) {
+        Entry fewer = entries[k];
+        fewer.count[i] = static_cast<int>(a - rest);
+        fewer.times = 1;
+        entries[k].times -= 1;
+        entries.push_back(fewer);
+      }
+      surplus = 0;
+    }
+  }
+  std::map<std::pair<int, std::vector<int>>, long> merged;
+  for (const Entry& e : entries) {
+    bool pieces = false;
+    for (int c : e.count) pieces = pieces || c > 0;
+    if (pieces && e.times > 0) merged[{e.bar, e.count}] += e.times;
+  }
+  Plan plan;
+  for (const auto& [key, times] : merged) {
+    Pattern p;
+    p.bar = key.first;
+    p.count = key.second;
+    p.times = times;
+    // Taking pieces out keeps a pattern valid; should one not be, no plan is better than
+    // a wrong one (kestor_2's stands).
+    if (!place_pattern(job, p.bar, p.count, p.residue)) return Plan{};
+    plan.push_back(std::move(p));
+  }
+  std::stable_sort(plan.begin(), plan.end(), [](const Pattern& a, const Pattern& b) {
+    if (a.bar != b.bar) return a.bar > b.bar;
+    if (a.times != b.times) return a.times > b.times;
+    return a.count > b.count;
+  });
+  return plan;
+}
+
+}  // namespace kestor::ls
