@@ -6,6 +6,16 @@
 #include <unistd.h>
 
 namespace kestor::opt {
+namespace {
+
+// Says on standard error that a replacement failed; the result for the caller is false.
+bool failed() {
+  std::fprintf(stderr, "%s\n", WRITE_FAILED_LINE);
+  std::fflush(stderr);
+  return false;
+}
+
+}  // namespace
 
 bool begin_replacement(FileReplacement& replacement, const char* name) {
   replacement.file = nullptr;
@@ -14,7 +24,7 @@ bool begin_replacement(FileReplacement& replacement, const char* name) {
                                    "%s.~%ld", name, static_cast<long>(getpid()));
   if (wanted < 0 || static_cast<std::size_t>(wanted) >= sizeof replacement.temp_name) {
     replacement.temp_name[0] = '\0';
-    return false;
+    return failed();
   }
   // A fresh file of our own: never through a link someone left under that name, and a
   // stale one from an earlier process with the same id is removed first.
@@ -24,17 +34,18 @@ bool begin_replacement(FileReplacement& replacement, const char* name) {
     unlink(replacement.temp_name);
     fd = open(replacement.temp_name, flags, 0666);
   }
-  if (fd < 0) return false;
+  if (fd < 0) return failed();
   replacement.file = fdopen(fd, "wb");
   if (replacement.file == nullptr) {
     close(fd);
     unlink(replacement.temp_name);
-    return false;
+    return failed();
   }
   return true;
 }
 
 bool commit_replacement(FileReplacement& replacement) {
+  // A replacement that never began has been reported by begin_replacement.
   if (replacement.file == nullptr) return false;
   const bool written = std::ferror(replacement.file) == 0;
   const bool closed = std::fclose(replacement.file) == 0;
@@ -43,7 +54,7 @@ bool commit_replacement(FileReplacement& replacement) {
     return true;
   }
   unlink(replacement.temp_name);
-  return false;
+  return failed();
 }
 
 }  // namespace kestor::opt

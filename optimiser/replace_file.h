@@ -10,6 +10,11 @@
 
 namespace kestor::opt {
 
+// The line put on standard error each time a replacement fails: _calc
+// reports nothing to its caller, so this is how the helper program that runs it learns
+// that the result file holds an earlier plan than the best found, or none.
+inline constexpr char WRITE_FAILED_LINE[] = "kestor: the result file could not be written";
+
 struct FileReplacement {
   // Where the new content goes; nullptr when the temporary file could not be made.
   std::FILE* file = nullptr;
@@ -19,12 +24,13 @@ struct FileReplacement {
 };
 
 // Opens the temporary file for `name` for binary writing. Returns false, with nothing
-// created, when that is impossible (name too long, directory not writable).
+// created, when that is impossible (name too long, directory not writable, disk full).
 bool begin_replacement(FileReplacement& replacement, const char* name);
 
 // Closes the temporary file and renames it over the target. When anything went wrong
 // (a write error such as a full disk, the close, the rename) the temporary file is
-// removed, the target stays as it was and the result is false.
+// removed, the target stays as it was and the result is false. Either call that fails
+// puts WRITE_FAILED_LINE on standard error.
 bool commit_replacement(FileReplacement& replacement);
 
 }  // namespace kestor::opt

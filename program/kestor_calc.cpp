@@ -6,8 +6,11 @@
 // the request names from the directory this program lies in, calls its _calc with the
 // request's arguments and exits 0 when the call returns; the result is the result file
 // that _calc writes. Only a name from the fixed list of optimiser libraries is loaded,
-// never a path. A request it cannot read ends it with kCalcExitBadRequest, a library or
-// entry point it cannot load with kCalcExitNoLibrary, the reason on standard error.
+// never a path, and the result file is a bare name in the working directory, never a
+// path. A request it cannot read ends it with kCalcExitBadRequest, a library or entry
+// point it cannot load with kCalcExitNoLibrary, the reason on standard error. What the
+// library puts on standard error reaches the program as it stands: a plan that could
+// not be written is said there in a fixed line (replace_file.h).
 #include "calcrequest.h"
 #include "kestor_2.h"
 

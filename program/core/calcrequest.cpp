@@ -58,6 +58,11 @@ bool IsOptimiserName(std::string_view name) {
          kOptimiserNames.end();
 }
 
+bool IsBareFileName(std::string_view name) {
+  return !name.empty() && name.size() <= kMaxResultFileName && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
 std::string EncodeCalcRequest(const CalcRequest& r) {
   std::string out(kTag);
   Put(out, static_cast<uint16_t>(r.optimiser.size()));
@@ -82,9 +87,7 @@ std::optional<CalcRequest> DecodeCalcRequest(std::string_view bytes) {
   if (!in.ok() || !IsOptimiserName(optimiser)) return std::nullopt;
   r.optimiser = optimiser;
   const std::string_view file = in.text(in.get<uint16_t>());
-  if (!in.ok() || file.empty() || file.size() > kMaxResultFileName ||
-      file.find('\0') != std::string_view::npos)
-    return std::nullopt;
+  if (!in.ok() || !IsBareFileName(file)) return std::nullopt;
   r.resultFile = file;
   for (float& v : r.barLen) v = in.get<float>();
   r.lastBar = in.get<int16_t>();

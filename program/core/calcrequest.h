@@ -20,6 +20,11 @@ inline constexpr std::string_view kDefaultOptimiser = kOptimiserNames[0];
 // True when name is one of kOptimiserNames.
 bool IsOptimiserName(std::string_view name);
 
+// True when name names a file in the working directory itself: not empty, at most
+// kMaxResultFileName bytes, no slash, no NUL, and neither "." nor "..". The helper writes
+// (and renames over) only such a file, so a request can never aim it elsewhere.
+bool IsBareFileName(std::string_view name);
+
 struct CalcRequest {
   std::string optimiser{kDefaultOptimiser};
   std::string resultFile;
@@ -35,8 +40,9 @@ struct CalcRequest {
 inline constexpr int kCalcExitBadRequest = 2;  // the request could not be read
 inline constexpr int kCalcExitNoLibrary = 3;   // the library or its _calc could not be loaded
 
-// The longest result file name a request carries, and the size of the longest request.
-inline constexpr std::size_t kMaxResultFileName = 4096;
+// The longest result file name a request carries (the longest name a directory entry can
+// have), and the size of the longest request.
+inline constexpr std::size_t kMaxResultFileName = 255;
 inline constexpr std::size_t kMaxRequestSize = 1024 + kMaxResultFileName;
 
 // The bytes of a request: a tag, the two names with their lengths, then the numbers in
@@ -46,8 +52,8 @@ std::string EncodeCalcRequest(const CalcRequest& request);
 
 // The request in bytes, which must be exactly one request as EncodeCalcRequest writes it;
 // nullopt when they are not, or when the optimiser name is not one of kOptimiserNames,
-// the result file name is empty, longer than kMaxResultFileName or holds a NUL, lastBar
-// is outside 0 to 4 or n outside 0 to 100.
+// the result file name is not a bare file name (IsBareFileName), lastBar is outside 0
+// to 4 or n outside 0 to 100.
 std::optional<CalcRequest> DecodeCalcRequest(std::string_view bytes);
 
 }  // namespace kestor

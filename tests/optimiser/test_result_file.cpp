@@ -1,5 +1,6 @@
 // The result file writer on hand-made plans.
 #include "optimiser_test_support.h"
+#include "replace_file.h"
 
 #include <clocale>
 #include <algorithm>
@@ -118,6 +119,28 @@ TEST(ResultFileWriter, ReplacesThroughATemporaryFileBesideIt) {
   WritePlan({"", {600}, {}, {}, ""}, dir / "taken", residue);
   EXPECT_TRUE(std::filesystem::is_directory(dir / "taken" / "inside"));
   EXPECT_EQ(names(), (std::vector<std::string>{"taken", "tmp.out"}));
+}
+
+// _calc reports nothing to its caller, so a plan that cannot be written is said on
+// standard error, in one fixed line for each failed write, and never for one that worked.
+TEST(ResultFileWriter, AFailedWriteSaysSoOnStandardError) {
+  static residue_table residue;
+  const auto dir = ScratchDir();
+  const std::string line = std::string(WRITE_FAILED_LINE) + "\n";
+  std::filesystem::create_directories(dir / "taken" / "inside");
+  const struct {
+    std::filesystem::path file;
+    std::string said;
+  } cases[] = {
+      {dir / "tmp.out", ""},                         // written
+      {dir / "taken", line},                         // the rename fails
+      {dir / "no such directory" / "tmp.out", line},  // the temporary file cannot be made
+  };
+  for (const auto& c : cases) {
+    ::testing::internal::CaptureStderr();
+    WritePlan({"", {600}, {}, {}, ""}, c.file, residue);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.said) << c.file;
+  }
 }
 
 // The program runs under the desktop's locale; the file keeps a point as the decimal

@@ -69,6 +69,14 @@ const Refused kRefused[] = {
     {"result_file_too_long",
      [](CalcRequest& r) { r.resultFile = std::string(kMaxResultFileName + 1, 'a'); }},
     {"result_file_with_nul", [](CalcRequest& r) { r.resultFile = std::string("tmp\0x", 5); }},
+    // Only a file of the working directory itself: a path could make the helper rename
+    // over any file (a device node, as root) or write outside the directory.
+    {"result_file_absolute", [](CalcRequest& r) { r.resultFile = "/dev/null"; }},
+    {"result_file_in_a_subdirectory", [](CalcRequest& r) { r.resultFile = "sub/tmp.out"; }},
+    {"result_file_above", [](CalcRequest& r) { r.resultFile = "../tmp.out"; }},
+    {"result_file_trailing_slash", [](CalcRequest& r) { r.resultFile = "tmp.out/"; }},
+    {"result_file_dot", [](CalcRequest& r) { r.resultFile = "."; }},
+    {"result_file_dot_dot", [](CalcRequest& r) { r.resultFile = ".."; }},
     {"last_bar_negative", [](CalcRequest& r) { r.lastBar = -1; }},
     {"last_bar_above_4", [](CalcRequest& r) { r.lastBar = 5; }},
     {"n_negative", [](CalcRequest& r) { r.n = -1; }},

@@ -166,6 +166,10 @@ void tst_CalcHelper::requestThatIsRefused_data() {
       << QByteArray::fromStdString(EncodeCalcRequest(Request(KESTOR_STANDIN_CALC)));
   QTest::newRow("a library outside the list")
       << QByteArray::fromStdString(EncodeCalcRequest(Request("standin_calc")));
+  CalcRequest elsewhere = Request();
+  elsewhere.resultFile = "../tmp.out";
+  QTest::newRow("a result file outside the working directory")
+      << QByteArray::fromStdString(EncodeCalcRequest(elsewhere));
   CalcRequest badCount = Request();
   badCount.n = 101;
   QTest::newRow("more than 100 lengths")
