@@ -3,11 +3,13 @@
 #include "ChFile.h"
 #include "Output.h"
 #include "Printt.h"
+#include "Stock.h"
 #include "calcrequest.h"
 #include "messages.h"
 #include "numtext.h"
 #include "optimiserrun.h"
 #include "platform.h"
+#include "rack.h"
 #include "twips.h"
 #include "winfont.h"
 
@@ -69,6 +71,7 @@ Finput::Finput(Platform& platform, QWidget* parent)
       platform_(platform),
       optimiserName_(QString::fromLatin1(kDefaultOptimiser.data(),
                                          static_cast<qsizetype>(kDefaultOptimiser.size()))) {
+  rack_ = std::make_unique<RackStore>(QDir::currentPath().toStdString());
   setObjectName(QStringLiteral("Finput"));
   setWindowTitle(QStringLiteral("INPUT"));
   setFont(WindowFont());
@@ -81,6 +84,13 @@ Finput::Finput(Platform& platform, QWidget* parent)
   show();
   activateWindow();
   length_->setFocus();
+
+  const RackLoad load = rack_->load();
+  if (load.status == RackLoad::Status::KeptAside)
+    platform_.message(this, QString::fromLatin1(kRackKeptAside) + QString::fromStdString(load.keptAs),
+                      Platform::Buttons::Ok);
+  else if (load.status == RackLoad::Status::Stuck)
+    platform_.message(this, QString::fromLatin1(kRackStuck), Platform::Buttons::Ok);
 }
 
 Finput::~Finput() {
@@ -156,6 +166,23 @@ void Finput::buildControls() {
                             list_,   read_,    write_,   fadd_,    lbar_[0], lbar_[1],   lbar_[2],
                             lbar_[3], wcut_,   leastStock_, cut_, end_,  readme_};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+  // The rack: STOCK and FROM STOCK in the free space between the bar lengths and the cut
+  // width; both take the focus after the window's own cycle.
+  stockButton_ = MakeButton(this, "StockButton", QStringLiteral("STOCK"));
+  stockButton_->setAccessibleName(stockButton_->text());
+  PlaceTwips(stockButton_, 4920, 2340, 1215, 375);
+  fromStock_ = new QCheckBox(QStringLiteral("FROM STOCK"), this);
+  fromStock_->setObjectName(QStringLiteral("FromStock"));
+  fromStock_->setAccessibleName(fromStock_->text());
+  PlaceTwips(fromStock_, 4920, 2775, 2055, 270);
+  setTabOrder(order[std::size(order) - 1], stockButton_);
+  setTabOrder(stockButton_, fromStock_);
+  connect(stockButton_, &QPushButton::clicked, this, [this] {
+    Stock* window = stockWindow();
+    window->show();
+    window->raise();
+    window->activateWindow();
+  });
   buildRunControls();
 
   // Text the user types or edits into Length is taken as it reads.
@@ -189,6 +216,16 @@ void Finput::setEntryTexts(const QString& length, const QString& qty) {
 }
 
 QString Finput::cutWidthText() const { return wcut_->text(); }
+
+Stock* Finput::stockWindow() {
+  if (!stock_) {
+    stock_ = new Stock(*rack_, platform_);
+    adoptWindow(stock_);
+  }
+  return stock_;
+}
+
+bool Finput::fromStock() const { return fromStock_->isChecked(); }
 
 bool Finput::leastStock() const { return leastStock_->isChecked(); }
 

@@ -41,6 +41,8 @@ class OptimiserRun;
 class Output;
 class Platform;
 class Printt;
+class RackStore;
+class Stock;
 
 class Finput : public QWidget {
   Q_OBJECT
@@ -91,6 +93,14 @@ class Finput : public QWidget {
   // Whether "LEAST STOCK" is checked: CUT then runs the least-stock optimiser kestor_ls
   // instead of kestor_2 (checking it sets the optimiser name). Off when the window opens.
   bool leastStock() const;
+
+  // The stock on hand, read from the rack file at start-up, and the window "STOCK" that
+  // edits it (opened by the button STOCK, created on first use).
+  RackStore& rackStore() { return *rack_; }
+  Stock* stockWindow();
+  // Whether "FROM STOCK" is checked: CUT then plans from the rack. Off when the window
+  // opens.
+  bool fromStock() const;
 
   // Input list files: adds the records of a file through ADD, quantities multiplied;
   // writes the part table to a file. Each reports its own failures.
@@ -202,6 +212,11 @@ class Finput : public QWidget {
   QPushButton* cut_ = nullptr;
   QCheckBox* leastStock_ = nullptr;
   QPushButton* end_ = nullptr;
+  // The rack: the button that opens its window and the check box of a run from it.
+  std::unique_ptr<RackStore> rack_;
+  Stock* stock_ = nullptr;
+  QPushButton* stockButton_ = nullptr;
+  QCheckBox* fromStock_ = nullptr;
   // Shown only around a run that goes on beside the window.
   QLabel* runTime_ = nullptr;
   QLabel* runWaste_ = nullptr;

@@ -43,6 +43,19 @@ inline constexpr char kNoPlan[] = "NO CUTTING PLAN COULD BE MADE FOR THESE LENGT
 inline constexpr char kStoppedBeforePlan[] =
     "THE SEARCH WAS STOPPED BEFORE IT FOUND A CUTTING PLAN";
 
+// The rack (STOCK window and its file "stock.txt").
+inline constexpr char kRackNotWritten[] =
+    "UNABLE TO WRITE THE STOCK FILE stock.txt; THE STOCK WAS NOT CHANGED";
+// Followed by the name the damaged file was kept under.
+inline constexpr char kRackKeptAside[] =
+    "THE STOCK FILE stock.txt IS DAMAGED OR UNREADABLE; THE STOCK STARTS EMPTY. "
+    "THE FILE WAS KEPT AS ";
+inline constexpr char kRackStuck[] =
+    "THE STOCK FILE stock.txt IS DAMAGED OR UNREADABLE AND COULD NOT BE KEPT ASIDE; "
+    "THE STOCK STARTS EMPTY AND CANNOT BE CHANGED";
+inline constexpr char kMinOffcutNotValid[] =
+    "MIN OFFCUT must be empty or a decimal value not below 0.";
+
 // Printing the report.
 inline constexpr char kNoPrinter[] = "NO PRINTER AVAILABLE";
 inline constexpr char kPrintFailed[] = "UNABLE TO PRINT";

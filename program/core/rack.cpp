@@ -283,3 +283,36 @@ bool SaveRackFile(const std::string& dir, const Rack& rack) {
 }
 
 }  // namespace kestor
+
+namespace kestor {
+
+RackLoad RackStore::load() {
+  RackLoad load = LoadRackFile(dir_);
+  rack_ = load.rack;
+  stuck_ = load.status == RackLoad::Status::Stuck;
+  beforeTake_.reset();
+  ++revision_;
+  return load;
+}
+
+bool RackStore::change(const Rack& changed) {
+  if (stuck_ || !SaveRackFile(dir_, changed)) return false;
+  rack_ = changed;
+  ++revision_;
+  return true;
+}
+
+bool RackStore::take(const Rack& after) {
+  const Rack before = rack_;
+  if (!change(after)) return false;
+  beforeTake_ = before;
+  return true;
+}
+
+bool RackStore::undoTake() {
+  if (!beforeTake_ || !change(*beforeTake_)) return false;
+  beforeTake_.reset();
+  return true;
+}
+
+}  // namespace kestor

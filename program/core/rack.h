@@ -121,3 +121,40 @@ RackLoad LoadRackFile(const std::string& dir);
 bool SaveRackFile(const std::string& dir, const Rack& rack);
 
 }  // namespace kestor
+
+namespace kestor {
+
+// The rack of the program: what the rack file holds, kept equal to it. Every change is
+// written to the file before it is taken; one that cannot be written leaves the rack as
+// it was. The revision counts the changes, so that a plan can tell whether the rack it
+// was made from still stands.
+class RackStore {
+ public:
+  explicit RackStore(std::string dir) : dir_(std::move(dir)) {}
+
+  // Reads the rack file (at start-up).
+  RackLoad load();
+
+  const Rack& rack() const { return rack_; }
+  uint64_t revision() const { return revision_; }
+
+  // Replaces the rack by changed and writes it; false (nothing changed) when the file
+  // could not be written, or must not be (a damaged one that could not be kept aside).
+  bool change(const Rack& changed);
+
+  // A take: like change, and the rack before it is kept for undoTake.
+  bool take(const Rack& after);
+  bool canUndoTake() const { return beforeTake_.has_value(); }
+  // Puts the rack back as it was before the last take; false when there is none or the
+  // file could not be written.
+  bool undoTake();
+
+ private:
+  std::string dir_;
+  Rack rack_;
+  uint64_t revision_ = 0;
+  bool stuck_ = false;
+  std::optional<Rack> beforeTake_;
+};
+
+}  // namespace kestor

@@ -264,7 +264,8 @@ void tst_Finput::tabOrder_data() {
                          << QStringList{"Length", "Qty",   "Add",   "Change", "Delete",
                                         "DeleteAll", "Restore", "List", "Read", "Write",
                                         "Fadd",  "LBar0", "LBar1", "LBar2",  "LBar3",
-                                        "WCut",  "LeastStock", "Cut", "End", "Readme"};
+                                        "WCut",  "LeastStock", "Cut", "End", "Readme",
+                                        "StockButton", "FromStock"};
   QTest::newRow("PRINT") << true
                          << QStringList{"DateText", "CapText1", "CapText2", "BotText1",
                                         "BotText2", "PrintTo0", "PrintTo1", "PrintTo2",
