@@ -8,9 +8,10 @@
 //   crash    one plan after KESTOR_STANDIN_MS milliseconds, then abort()
 //   exit     nothing written; the process exits with code 7 after KESTOR_STANDIN_MS
 //   rapid    plans through the library's own writer, one after the other, until killed
-// Plan k has one pattern per bar length and a total waste of 1000 - 25 k. Every mode
-// first adds the process id as a line to "standin.pid" in the working directory, so
-// the file has a line for each run.
+// Plan k has one pattern per bar length and a total waste of 1000 - 25 k. When the
+// environment variable KESTOR_STANDIN_PIDS names a file, every mode first adds the
+// process id to it as a line, so the file has a line for each run; without it nothing
+// but the result file is written, wherever the stand-in runs.
 #include "kestor_2.h"
 #include "optimiser.h"
 #include "replace_file.h"
@@ -85,9 +86,12 @@ extern "C" KESTOR_2_EXPORT int16_t _calc(const char* result_file, const float* b
                                          int16_t last_bar_index, float, int16_t n,
                                          const float*, int16_t* part_qty) {
   part_qty[0] = n;
-  if (std::FILE* pid = std::fopen("standin.pid", "a")) {
-    std::fprintf(pid, "%ld\n", static_cast<long>(getpid()));
-    std::fclose(pid);
+  const char* pids = std::getenv("KESTOR_STANDIN_PIDS");
+  if (pids != nullptr && *pids != '\0') {
+    if (std::FILE* pid = std::fopen(pids, "a")) {
+      std::fprintf(pid, "%ld\n", static_cast<long>(getpid()));
+      std::fclose(pid);
+    }
   }
   const char* mode = std::getenv("KESTOR_STANDIN");
   if (mode == nullptr || std::strcmp(mode, "quick") == 0) {

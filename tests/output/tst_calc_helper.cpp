@@ -67,6 +67,8 @@ class tst_CalcHelper : public QObject {
  private:
   QProcess* start(const QByteArray& request, const QString& mode);
   Outcome run(const QByteArray& request, const QString& mode = QStringLiteral("quick"));
+  // Where the stand-in notes each run that loaded it: in the test's scratch directory.
+  QString pidFile() const { return work_->filePath(QStringLiteral("standin.pid")); }
 
   std::unique_ptr<ScratchDir> work_;
   std::unique_ptr<HelperDir> helper_;
@@ -90,6 +92,7 @@ QProcess* tst_CalcHelper::start(const QByteArray& request, const QString& mode) 
   process_ = std::make_unique<QProcess>();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("KESTOR_STANDIN"), mode);
+  env.insert(QStringLiteral("KESTOR_STANDIN_PIDS"), pidFile());
   process_->setProcessEnvironment(env);
   process_->start(helper_->helperPath(), {});
   process_->write(request);
@@ -151,7 +154,7 @@ void tst_CalcHelper::libraryThatCannotBeLoaded() {
   QCOMPARE(out.exitCode, kestor::kCalcExitNoLibrary);
   QVERIFY2(out.errors.contains(reason), qPrintable(out.errors));
   QVERIFY(!QFile::exists("tmp.out"));
-  QVERIFY(!QFile::exists("standin.pid"));
+  QVERIFY(!QFile::exists(pidFile()));
 }
 
 void tst_CalcHelper::requestThatIsRefused_data() {
@@ -184,7 +187,7 @@ void tst_CalcHelper::requestThatIsRefused() {
   const Outcome out = run(request);
   QCOMPARE(out.status, QProcess::NormalExit);
   QCOMPARE(out.exitCode, kestor::kCalcExitBadRequest);
-  QVERIFY(!QFile::exists("standin.pid"));
+  QVERIFY(!QFile::exists(pidFile()));
   QVERIFY(!QFile::exists("tmp.out"));
 }
 

@@ -67,9 +67,13 @@ int PlanNumber(const QStringList& entries) {
   return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+// The file in which the stand-in notes the process id of each run (in the scratch
+// working directory).
+const char kPidFile[] = "standin.pid";
+
 // The process id of the stand-in's last run, 0 while there is none.
 long StandinPid() {
-  QFile file(QStringLiteral("standin.pid"));
+  QFile file(QString::fromLatin1(kPidFile));
   if (!file.open(QIODevice::ReadOnly)) return 0;
   return file.readAll().trimmed().split('\n').last().toLong();
 }
@@ -122,6 +126,8 @@ void tst_CutProcess::init() {
   platform_ = std::make_unique<FakePlatform>();
   platform_->helperPath = helper_->helperPath();
   finput_ = std::make_unique<Finput>(*platform_);
+  qputenv("KESTOR_STANDIN_PIDS",
+          QFile::encodeName(dir_->filePath(QString::fromLatin1(kPidFile))));
   mode("quick");
   AddParts(*finput_, {"2500", "2", "1500", "3"});
   SetBars(*finput_, {"6000", "4000", "", ""}, "3");
@@ -134,6 +140,7 @@ void tst_CutProcess::cleanup() {
   dir_.reset();
   qunsetenv("KESTOR_STANDIN");
   qunsetenv("KESTOR_STANDIN_MS");
+  qunsetenv("KESTOR_STANDIN_PIDS");
   QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 

@@ -3,17 +3,18 @@
 # scratch root and starts the program from there on the offscreen platform, the way the
 # desktop menu starts it and the way a shell does.
 #
-# Arguments: the build directory, the probe library (probe.cpp), a scratch directory
-# (emptied first) and the project's version.
+# Arguments: the build directory, the probe library (probe.cpp) and the project's
+# version. Everything the test makes goes into a temporary directory of its own, removed
+# when the test ends.
 set -euo pipefail
-build=$1 probe=$2 scratch=$3 version=$4
+build=$1 probe=$2 version=$3
 
 fail() {
   echo "FAILED: $*" >&2
   exit 1
 }
-rm -rf "$scratch"
-mkdir -p "$scratch"
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/kestor-package.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
 
 # The package.
 if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1
