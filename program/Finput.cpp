@@ -162,10 +162,6 @@ void Finput::buildControls() {
   leastStock_->setChecked(false);
   PlaceTwips(leastStock_, 4920, 3540, 2055, 270);
 
-  QWidget* const order[] = {length_, qty_,     add_,     change_,  delete_,  deleteAll_, restore_,
-                            list_,   read_,    write_,   fadd_,    lbar_[0], lbar_[1],   lbar_[2],
-                            lbar_[3], wcut_,   leastStock_, cut_, end_,  readme_};
-  for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   // The rack: STOCK and FROM STOCK in the free space between the bar lengths and the cut
   // width; both take the focus after the window's own cycle.
   stockButton_ = MakeButton(this, "StockButton", QStringLiteral("STOCK"));
@@ -175,8 +171,6 @@ void Finput::buildControls() {
   fromStock_->setObjectName(QStringLiteral("FromStock"));
   fromStock_->setAccessibleName(fromStock_->text());
   PlaceTwips(fromStock_, 4920, 2775, 2055, 270);
-  setTabOrder(order[std::size(order) - 1], stockButton_);
-  setTabOrder(stockButton_, fromStock_);
   connect(stockButton_, &QPushButton::clicked, this, [this] {
     Stock* window = stockWindow();
     window->show();
@@ -184,6 +178,15 @@ void Finput::buildControls() {
     window->activateWindow();
   });
   buildRunControls();
+
+  // The window's own cycle first, so that Tab from the cut width reaches CUT; the
+  // controls added to it come after READ ME, from the top down (STOP only while it is
+  // shown).
+  QWidget* const order[] = {length_,  qty_,     add_,     change_,      delete_,    deleteAll_,
+                            restore_, list_,    read_,    write_,       fadd_,      lbar_[0],
+                            lbar_[1], lbar_[2], lbar_[3], wcut_,        cut_,       end_,
+                            readme_,  stockButton_, fromStock_, leastStock_, stop_};
+  for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
   // Text the user types or edits into Length is taken as it reads.
   connect(length_, &QLineEdit::textEdited, this, [this] { selected_.reset(); });

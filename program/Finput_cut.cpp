@@ -99,9 +99,6 @@ void Finput::buildRunControls() {
   stop_->setFont(SansFont(9.75, true));
   PlaceTwips(stop_, 3480, 5160, 1215, 495);
   stop_->hide();
-  // STOP comes after CUT in the tab order while it is shown.
-  setTabOrder(cut_, stop_);
-  setTabOrder(stop_, end_);
   connect(stop_, &QPushButton::clicked, this, &Finput::onStop);
 
   runTimer_ = new QTimer(this);

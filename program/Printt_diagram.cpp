@@ -34,6 +34,11 @@ void Printt::buildDiagramControls() {
   cd_->setEnabled(false);
   PlaceTwips(cd_, 1815, 3240, 2535, 255);
 
+  // "PDF" belongs to the group of output options and adds no tab stop of its own: Tab
+  // reaches it only once it holds the group's stop (the option last given the focus, by
+  // the arrow keys or a click), and then at the group's place before the report command.
+  // The diagram box comes after the window's own cycle.
+  printToPdf_->setFocusPolicy(Qt::ClickFocus);
   setTabOrder(printTo_[1], printToPdf_);
   setTabOrder(printToPdf_, printGo_);
   setTabOrder(cl_, cd_);

@@ -53,6 +53,7 @@ class tst_Finput : public QObject {
   void controls();
   void tabOrder_data();
   void tabOrder();
+  void tabKeys();
   void controlsLieInsideTheirWindows();
   void leastStockBoxSitsInFreeSpace();
 
@@ -257,25 +258,32 @@ void tst_Finput::controls() {
   }
 }
 
+// The tab cycle of each window: its given controls in their given order, then the
+// controls added to it (STOP only while a run shows it). The option "PDF" joins the
+// group of output options and is no tab stop of its own.
 void tst_Finput::tabOrder_data() {
   QTest::addColumn<bool>("inPrint");
+  QTest::addColumn<bool>("stopShown");
   QTest::addColumn<QStringList>("order");
-  QTest::newRow("INPUT") << false
-                         << QStringList{"Length", "Qty",   "Add",   "Change", "Delete",
-                                        "DeleteAll", "Restore", "List", "Read", "Write",
-                                        "Fadd",  "LBar0", "LBar1", "LBar2",  "LBar3",
-                                        "WCut",  "LeastStock", "Cut", "End", "Readme",
-                                        "StockButton", "FromStock"};
-  QTest::newRow("PRINT") << true
+  const QStringList input{"Length",     "Qty",       "Add",       "Change", "Delete",
+                          "DeleteAll",  "Restore",   "List",      "Read",   "Write",
+                          "Fadd",       "LBar0",     "LBar1",     "LBar2",  "LBar3",
+                          "WCut",       "Cut",       "End",       "Readme", "StockButton",
+                          "FromStock",  "LeastStock"};
+  QTest::newRow("INPUT") << false << false << input;
+  QTest::newRow("INPUT during a run") << false << true << (QStringList(input) << "Stop");
+  QTest::newRow("PRINT") << true << false
                          << QStringList{"DateText", "CapText1", "CapText2", "BotText1",
-                                        "BotText2", "PrintTo0", "PrintTo1", "PrintTo2",
-                                        "PrintGo",  "PL",       "CL",       "CD"};
+                                        "BotText2", "PrintTo0", "PrintTo1", "PrintGo",
+                                        "PL",       "CL",       "CD"};
 }
 
 void tst_Finput::tabOrder() {
   QFETCH(bool, inPrint);
+  QFETCH(bool, stopShown);
   QFETCH(QStringList, order);
   QWidget* window = inPrint ? static_cast<QWidget*>(finput_->printt()) : finput_.get();
+  if (stopShown) in(finput_.get(), "Stop")->show();
   auto* first = window->findChild<QWidget*>(order.first());
   QStringList got;
   QWidget* w = first;
@@ -288,6 +296,34 @@ void tst_Finput::tabOrder() {
     w = w->nextInFocusChain();
   } while (w != first && got.size() <= order.size());
   QCOMPARE(got, order);
+}
+
+// What the Tab key does: "type the cut width, Tab, Space" runs CUT; the added controls
+// are reached after READ ME and lead back to the start; once "PDF" has been chosen with
+// the arrow keys, it holds the group's stop before the report command.
+void tst_Finput::tabKeys() {
+  QVERIFY(QTest::qWaitForWindowActive(finput_.get()));
+  auto tab = [](Qt::Key key = Qt::Key_Tab) {
+    QTest::keyClick(QApplication::focusWidget(), key);
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+  };
+  field("WCut")->setFocus();
+  QCOMPARE(tab(), QStringLiteral("Cut"));
+  in(finput_.get(), "Readme")->setFocus();
+  QCOMPARE(tab(), QStringLiteral("StockButton"));
+  QCOMPARE(tab(), QStringLiteral("FromStock"));
+  QCOMPARE(tab(), QStringLiteral("LeastStock"));
+  QCOMPARE(tab(), QStringLiteral("Length"));
+
+  Printt* printt = finput_->printt();
+  printt->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(printt));
+  in(printt, "PrintTo0")->setFocus();
+  QCOMPARE(tab(Qt::Key_Right), QStringLiteral("PrintTo2"));
+  QVERIFY(in<QRadioButton>(printt, "PrintTo2")->isChecked());
+  QCOMPARE(tab(), QStringLiteral("PrintGo"));
+  QCOMPARE(tab(Qt::Key_Backtab), QStringLiteral("PrintTo2"));
+  QCOMPARE(tab(Qt::Key_Backtab), QStringLiteral("BotText2"));
 }
 
 void tst_Finput::controlsLieInsideTheirWindows() {

@@ -247,9 +247,10 @@ void tst_Output::layout() {
                  qPrintable(a->objectName() + " overlaps " + b->objectName()));
   }
 
-  // Tab order: List, TotalBars(0), TotalLength, Wastage, TotalBars(1), (2), (3).
-  const QStringList order{"List",    "TotalBars0", "TotalLength", "Wastage",
-                          "TotalBars1", "TotalBars2", "TotalBars3"};
+  // Tab order: List, TotalBars(0), TotalLength, Wastage, TotalBars(1), (2), (3), then
+  // the button added below them, and back to the list.
+  const QStringList order{"List",       "TotalBars0", "TotalLength", "Wastage",
+                          "TotalBars1", "TotalBars2", "TotalBars3",  "ShowDiagram", "List"};
   QWidget* w = output_->findChild<QWidget*>("List");
   for (int i = 1; i < order.size(); ++i) {
     w = w->nextInFocusChain();
