@@ -47,6 +47,14 @@ CutCheck CheckCutInput(const std::array<std::string_view, 4>& barTexts, float lo
     r.focus = CutCheck::Focus::CutWidth;
     return r;
   }
+  // Every cut takes its width off the bar; a negative one would hand length back and
+  // let pieces longer than the bar in total share it. 0 (written as "-0" as well) is a
+  // saw that takes nothing.
+  if (*width < 0) {
+    r.message = kCutNegative;
+    r.focus = CutCheck::Focus::CutWidth;
+    return r;
+  }
   r.cutWidth = *width;
   r.ok = true;
   return r;

@@ -44,11 +44,11 @@ void InsertBarLength(std::array<float, 5>& bars, int16_t count, float length);
 // Runs the collection and the checks of a CUT in order: the four bar-length texts
 // (a text that is empty or exactly "0" is skipped), at least one length taken, the
 // longest part (longestPart, the first slot of the part table, 0 for an empty list) not
-// longer than the bar in the last slot taken, then the cut-width text. The first check
-// that fails ends the run with its message and focus; what was collected until then
-// stays in the result. A numeric text whose value does not fit single precision is
-// refused like a text that is not numeric, so no infinite length or width reaches the
-// optimiser.
+// longer than the bar in the last slot taken, then the cut-width text, a number not
+// below 0. The first check that fails ends the run with its message and focus; what was
+// collected until then stays in the result. A numeric text whose value does not fit
+// single precision is refused like a text that is not numeric, so no infinite length or
+// width reaches the optimiser.
 CutCheck CheckCutInput(const std::array<std::string_view, 4>& barTexts, float longestPart,
                        std::string_view cutWidthText);
 

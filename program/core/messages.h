@@ -31,6 +31,8 @@ inline constexpr char kBarNotNumeric[] = "The bar length must be a decimal value
 inline constexpr char kNoBarLengths[] = "Define bar lengths!";
 inline constexpr char kPartLongerThanBar[] = "PART LONGER THAN BAR";
 inline constexpr char kCutNotNumeric[] = "The cut width must be a decimal value.";
+// A cut width below 0 would give a cut back length to the bar.
+inline constexpr char kCutNegative[] = "The cut width must not be negative.";
 // The optimiser library that cannot be loaded: followed by its name ("kestor_2").
 inline constexpr char kNoOptimiser[] = "UNABLE TO LOAD THE OPTIMISER LIBRARY ";
 // The helper program that runs the optimiser cannot be started.

@@ -61,7 +61,14 @@ const BarCase kBarCases[] = {
      {6000, -100, 0, 0, 0}, 2, kPartLongerThanBar, Focus::None, 0},
     {"NegativeLastGoesFirst", {"3000", "-100", "", ""}, 2500, "0",
      {-100, 3000, 0, 0, 0}, 2, "", Focus::None, 0},
-    {"NegativeCutWidthTaken", {"3000", "", "", ""}, 2500, "-2.5",
+    // A negative cut width would give length back to the bar; 0 however written passes.
+    {"NegativeCutWidthRefused", {"3000", "", "", ""}, 2500, "-2.5",
+     {3000, 0, 0, 0, 0}, 1, kCutNegative, Focus::CutWidth, 0},
+    {"TinyNegativeCutWidthRefused", {"3000", "", "", ""}, 2500, "-1e-40",
+     {3000, 0, 0, 0, 0}, 1, kCutNegative, Focus::CutWidth, 0},
+    {"MinusZeroCutWidthTaken", {"3000", "", "", ""}, 2500, "-0",
+     {3000, 0, 0, 0, 0}, 1, "", Focus::None, 0},
+    {"ZeroCutWidthTaken", {"3000", "", "", ""}, 2500, "0.0",
      {3000, 0, 0, 0, 0}, 1, "", Focus::None, 0},
     // Numeric texts whose value single precision cannot hold are refused.
     {"BarBeyondSinglePrecision", {"6000", "1e39", "", ""}, 2500, "0",

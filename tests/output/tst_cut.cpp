@@ -190,6 +190,9 @@ void tst_Cut::barLengths_data() {
       << "0" << L{6000, 0, 0, 0, 0} << 1 << "PART LONGER THAN BAR" << "Cut";
   QTest::newRow("cut width empty") << QStringList{"6000", "", "", ""} << "2500" << ""
       << L{6000, 0, 0, 0, 0} << 1 << "The cut width must be a decimal value." << "WCut";
+  QTest::newRow("negative cut width") << QStringList{"6000", "", "", ""} << "3000"
+      << "-2000" << L{6000, 0, 0, 0, 0} << 1 << "The cut width must not be negative."
+      << "WCut";
   QTest::newRow("empty part list") << QStringList{"3000", "", "", ""} << "" << "0"
       << L{3000, 0, 0, 0, 0} << 1 << none << "Cut";
   QTest::newRow("negative length breaks the order") << QStringList{"-100", "6000", "", ""}

@@ -173,7 +173,7 @@ void tst_CutLibrary::noPlanForTheseLengths() {
   QVERIFY(run_->finput.confirmClearAll());
   run_->platform.clearShown();
   AddParts(run_->finput, {"1e-30", "1"});
-  RunCut(run_->finput, {"3e38"}, "-5000");
+  RunCut(run_->finput, {"3e38"}, "0");
   QCOMPARE(run_->platform.texts(),
            QStringList{"NO CUTTING PLAN COULD BE MADE FOR THESE LENGTHS"});
   QCOMPARE(run_->finput.output()->listEntries(), before);
