@@ -218,8 +218,6 @@ void Finput::setEntryTexts(const QString& length, const QString& qty) {
   qty_->setText(qty);
 }
 
-QString Finput::cutWidthText() const { return wcut_->text(); }
-
 Stock* Finput::stockWindow() {
   if (!stock_) {
     stock_ = new Stock(*rack_, platform_);

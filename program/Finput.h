@@ -80,9 +80,6 @@ class Finput : public QWidget {
   // Puts texts into the Length and Qty fields (the file loader fills them per record).
   void setEntryTexts(const QString& length, const QString& qty);
 
-  // The text of the cut-width field as it stands (the report prints it).
-  QString cutWidthText() const;
-
   // The optimiser library CUT runs, by name ("kestor_2" unless set otherwise).
   QString optimiserName() const { return optimiserName_; }
   void setOptimiserName(const QString& name) { optimiserName_ = name; }
@@ -185,6 +182,7 @@ class Finput : public QWidget {
   int16_t runBarCount_ = 0;
   int16_t runParts_ = 0;
   float runCutWidth_ = 0;  // handed to the result window with the plan
+  QString runCutWidthText_;  // the cut-width text it was read from, for the report
   QFont cutFontBefore_;
   QString cutTextBefore_;
   QElapsedTimer runClock_;

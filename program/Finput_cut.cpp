@@ -146,6 +146,7 @@ void Finput::onCut() {
   std::copy(std::begin(state_.PartQty), std::end(state_.PartQty), request.partQty.begin());
   runBarCount_ = check.BarCount;
   runCutWidth_ = check.cutWidth;
+  runCutWidthText_ = wcut_->text();
   runParts_ = request.n;
 
   cutFontBefore_ = cut_->font();
@@ -270,7 +271,7 @@ void Finput::finishRun() {
     fail(out->errorText());
     return;
   }
-  out->completeRun(runCutWidth_);
+  out->completeRun(runCutWidth_, runCutWidthText_);
   printt()->show();
   printt()->setCutToLengthEnabled(true);
   out->show();

@@ -113,8 +113,9 @@ Output::Output(const ModuleState& state, QWidget* parent) : QWidget(parent), sta
   connect(showDiagram_, &QPushButton::clicked, this, &Output::showDiagram);
 }
 
-void Output::completeRun(float cutWidth) {
+void Output::completeRun(float cutWidth, const QString& cutWidthText) {
   cutWidth_ = cutWidth;
+  cutWidthText_ = cutWidthText;
   if (diagram_ && diagram_->isVisible()) diagram_->refresh();
 }
 

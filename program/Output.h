@@ -42,10 +42,13 @@ class Output : public QWidget {
   QString wastageText() const;
 
   // The calculation run calls this after every LoadResult that succeeded: the window keeps
-  // the cut width the run used with its plan, and an open diagram window draws the plan
-  // anew.
-  void completeRun(float cutWidth);
+  // the cut width the run used with its plan, as a value and as the text of the cut-width
+  // field it was read from, and an open diagram window draws the plan anew.
+  void completeRun(float cutWidth, const QString& cutWidthText);
   float cutWidth() const { return cutWidth_; }
+  // The cut-width text of the run whose plan the window shows; the report prints it, so
+  // that an edit of the field after the run does not pass for the width the plan used.
+  QString cutWidthText() const { return cutWidthText_; }
 
   // The button "DIAGRAM" below the given controls (the window is grown for it) shows the
   // diagram window, created on first use as a window of this one.
@@ -66,6 +69,7 @@ class Output : public QWidget {
   QFont labelFont_;  // the bar labels' font in the layout's size
   QString error_;
   float cutWidth_ = 0;
+  QString cutWidthText_;
   QPushButton* showDiagram_ = nullptr;
   QPointer<Diagram> diagram_;
 };

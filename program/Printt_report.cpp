@@ -1,7 +1,8 @@
 // Putting out the calculation report: to the printer, or through the file chooser to a
 // text file. The report is put together from what the windows hold at that moment: the
-// texts of this window, the part table and cut-width text of the main window, and the
-// result window's controls; nothing of it is kept between outputs.
+// texts of this window, the part table of the main window, and the result window's
+// controls with the cut width of the run that made their plan; nothing of it is kept
+// between outputs.
 #include "Printt.h"
 
 #include "ChFile.h"
@@ -42,6 +43,13 @@ std::string Local(const QString& text) {
   return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
+// A box that a change of the part list greyed out keeps its tick, but what it would add
+// (the plan of the last run) belongs to the part list from before the change: the report
+// leaves it out rather than pair the plan with a list it was not made for.
+bool TickedAndAvailable(const QCheckBox* box) {
+  return box->isChecked() && box->isEnabledTo(box->window());
+}
+
 struct WindowTexts {
   const QLineEdit* date;
   const QLineEdit* cap1;
@@ -59,10 +67,8 @@ ReportInput Snapshot(Finput& main, const WindowTexts& w) {
   in.CapText2 = Local(w.cap2->text());
   in.BotText1 = Local(w.bot1->text());
   in.BotText2 = Local(w.bot2->text());
-  // The checked states decide; CL may be disabled by a change of the part list and still
-  // be checked, and then the result of the last completed run is reported.
   in.PL = w.pl->isChecked();
-  in.CL = w.cl->isChecked();
+  in.CL = TickedAndAvailable(w.cl);
 
   const ModuleState& state = main.state();
   if (in.PL) {
@@ -70,9 +76,10 @@ ReportInput Snapshot(Finput& main, const WindowTexts& w) {
     for (int i = 1; i < last; ++i) in.parts.push_back({state.PartLen[i], state.PartQty[i]});
   }
   if (in.CL) {
-    in.WCut = Local(main.cutWidthText());
-    in.BarCount = state.BarCount;
     const Output* out = main.output();
+    // The cut width and the bar count of the run whose plan the result window shows.
+    in.WCut = Local(out->cutWidthText());
+    in.BarCount = state.BarCount;
     for (const QString& entry : out->listEntries()) in.List.push_back(Local(entry));
     for (int i = 0; i < 4; ++i) {
       in.TotalBars[static_cast<size_t>(i)] = Local(out->totalBarsText(i));
@@ -84,11 +91,10 @@ ReportInput Snapshot(Finput& main, const WindowTexts& w) {
   return in;
 }
 
-// The cutting diagram of the result window when "Cutting diagram" is checked. Its checked
-// state decides, as for "Cut-to-Length": a disabled but checked box still draws the plan
-// of the last completed run.
+// The cutting diagram of the result window when "Cutting diagram" is checked and not
+// greyed out (it is greyed out with "Cut-to-Length", after a change of the part list).
 std::optional<CutPlan> DiagramPlan(Finput& main, const QCheckBox* cd) {
-  if (!cd->isChecked()) return std::nullopt;
+  if (!TickedAndAvailable(cd)) return std::nullopt;
   return PlanOfResultWindow(*main.output());
 }
 

@@ -22,10 +22,10 @@ struct ReportInput {
   // Report window.
   std::string DateText, CapText1, CapText2, BotText1, BotText2;
   bool PL = false;  // the report carries the part list
-  bool CL = false;  // the report carries the cutting instructions (checked, not enabled)
-  // Main window: the part table, slots 1 to NextSlot - 1 in table order, and the text of
-  // the cut width field as it stands now.
+  bool CL = false;  // the report carries the cutting instructions
+  // Main window: the part table, slots 1 to NextSlot - 1 in table order.
   std::vector<ReportPart> parts;
+  // The cut-width text of the run whose plan the result window shows.
   std::string WCut;
   int BarCount = 0;  // bar lengths of the last CUT; only these slots are reported
   // Result window.

@@ -101,6 +101,7 @@ class tst_Printt : public QObject {
   void optionsTakeClicksInTheirWholeArea_data();
   void optionsTakeClicksInTheirWholeArea();
   void printerHoldsTheFileReportsLines();
+  void greyedCutToLengthPrintsNoPlan();
   void printerMissingOrFailing_data();
   void printerMissingOrFailing();
 
@@ -224,16 +225,18 @@ void tst_Printt::reportFile_data() {
   QTest::newRow("both sections after a CUT")
       << Scenario::AfterCut
       << Lines(head + parts + QStringList{"", "  Cut Width: 3"} + cutting + results + tail);
-  QTest::newRow("part list changed after the run: last run's result beside the new list")
+  // A greyed-out Cut-to-Length keeps its tick, but the old plan does not go beside the
+  // new list.
+  QTest::newRow("part list changed after the run: no cutting instructions")
       << Scenario::PartListChanged
-      << Lines(head + parts + QStringList{" 1000          2 ", "", "  Cut Width: 3"} + cutting +
-               results + tail);
-  QTest::newRow("cut width edited after the run")
+      << Lines(head + parts + QStringList{" 1000          2 ", ""} + tail);
+  // The report prints the cut width the plan was made with, as the diagram does.
+  QTest::newRow("cut width edited after the run: the run's cut width")
       << Scenario::CutWidthEdited
-      << Lines(head + parts + QStringList{"", "  Cut Width: 4.5"} + cutting + results + tail);
+      << Lines(head + parts + QStringList{"", "  Cut Width: 3"} + cutting + results + tail);
   QTest::newRow("a CUT stopped at a check keeps the four bar lines on screen")
       << Scenario::StaleBarSlots
-      << Lines(head + parts + QStringList{"", "  Cut Width: x"} + cutting +
+      << Lines(head + parts + QStringList{"", "  Cut Width: 3"} + cutting +
                QStringList{"1 x 3000 =  3000 ; residue 0", "2 x 4000 =  4000 ; residue 0",
                            "3 x 5000 =  5000 ; residue 0", "4 x 6000 =  6000 ; residue 0",
                            "", "   TOTAL BARS: ", " 1 bars of 3000.00", " 2 bars of 4000.00",
@@ -365,6 +368,30 @@ void tst_Printt::printerHoldsTheFileReportsLines() {
   };
   QVERIFY(left(QStringLiteral("Checked:")) > 0);
   QCOMPARE(left(QStringLiteral("TOTAL")), left(QStringLiteral("Checked:")));
+}
+
+// On paper as in the file: after a change of the part list neither the cutting
+// instructions nor the diagram of the old plan are printed, whatever the ticks say.
+void tst_Printt::greyedCutToLengthPrintsNoPlan() {
+  prepare(Scenario::PartListChanged);
+  if (QTest::currentTestFailed()) return;
+  box("CD")->setChecked(true);  // a tick that the greying left in place, as CL's
+  QVERIFY(!box("CD")->isEnabled());
+  finput_->chooser()->hide();
+
+  platform_->pdfPath = dir_->filePath(QStringLiteral("report.pdf"));
+  printt()->findChild<QRadioButton*>(QStringLiteral("PrintTo0"))->setChecked(true);
+  click(printt(), "PrintGo");
+  QCOMPARE(platform_->texts(), QStringList{});
+  QProcess text;
+  text.start(QStringLiteral("pdftotext"),
+             {QStringLiteral("-layout"), platform_->pdfPath, QStringLiteral("-")});
+  QVERIFY(text.waitForFinished(30000));
+  QCOMPARE(text.exitCode(), 0);
+  const QStringList printed = Words(QString::fromUtf8(text.readAllStandardOutput()));
+  QCOMPARE(printed, (QStringList{"22.12.2026", "Job 17", "Frame A", "PART LIST",
+                                 "Length Quantity", "2500 4", "1200 3", "1000 2", "Checked:",
+                                 "Signed:"}));
 }
 
 void tst_Printt::printerMissingOrFailing_data() {
