@@ -44,10 +44,11 @@ namespace {
 constexpr int RUN_WORDS = 512;
 constexpr int RUN_CAP = 64 * RUN_WORDS - 1;  // cells 0 to RUN_CAP
 constexpr double RUN_SLACK = 1.0 / 32;       // steps
+// All zero at the start, as the sum tables (see SumTables).
 struct RunTables {
   bool usable = false;
   uint32_t lengths_stamp = 0;
-  int n = -1;
+  int n = 0;
   double shift = 0;
   int valid_from = 0;
   int16_t qty[TABLE_SLOTS + 1] = {};

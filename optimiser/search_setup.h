@@ -24,7 +24,7 @@ inline void study_lengths(const float* work_len) {
       std::memcmp(known_bars, bar_len, sizeof known_bars) == 0 &&
       std::memcmp(known_len, work_len, sizeof(float) * static_cast<size_t>(n + 1)) == 0)
     return;
-  ++lengths_stamp;
+  if (++lengths_stamp == 0) lengths_stamp = 1;  // 0 stands for tables never built
   known_n = n;
   known_cut = S.cut;
   S.lengths_descending = lengths_descend(work_len, n);

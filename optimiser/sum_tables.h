@@ -26,16 +26,21 @@ namespace {
 // reachable and are not stored. The tables depend only on the quantities from s on, so a
 // search keeps the tables of the last one above the parts where they no longer serve;
 // the others are built when a level first asks for them.
+//
+// Every member starts at zero (lengths_stamp 0 is no search's stamp, so a table that was
+// never built matches no search): the tables are megabytes, and an object with any
+// non-zero start value would be stored whole in the library file instead of in
+// zero-initialised memory.
 constexpr int SUM_WORDS = 512;        // binary tables: sums up to 32767 steps
 template <int Words>
 struct SumTables {
   bool usable = false;  // for the current search
   uint32_t lengths_stamp = 0;
-  int n = -1;
+  int n = 0;
   int cap = 0;
   int words = 0;
-  double unit = 1;      // steps per unit of length (binary tables)
-  double step_len = 1;  // 1 / unit, exact: unit is a power of two (binary tables)
+  double unit = 0;      // steps per unit of length (binary tables)
+  double step_len = 0;  // 1 / unit, exact: unit is a power of two (binary tables)
   int valid_from = 0;   // the tables of parts from here on match the quantities
   uint32_t checked_version = 0;  // the quantities valid_from was last checked against
   int step[TABLE_SLOTS + 1] = {};  // steps of one piece, per part

@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 #include <set>
+#include <sstream>
 
 namespace kestor::opt::testing {
 namespace {
@@ -67,6 +68,24 @@ TEST(Library, NeedsOnlyTheStandardLibraries) {
 #endif
     EXPECT_TRUE(allowed.count(library)) << library;
   }
+}
+
+// The search's tables are tens of megabytes of static storage that start as zeros: they
+// belong in zero-initialised memory (.bss), not in the file. One table with a non-zero
+// start value anywhere in it puts the whole table into .data.
+TEST(Library, KeepsItsTablesOutOfTheFile) {
+  long long data_bytes = -1;
+  for (const std::string& line :
+       CommandLines(std::string("readelf -SW '") + KESTOR_2_LIBRARY + "'")) {
+    std::istringstream fields(line.substr(line.find(']') == std::string::npos
+                                              ? line.size()
+                                              : line.find(']') + 1));
+    std::string name, type, address, offset, size;
+    if (!(fields >> name >> type >> address >> offset >> size) || name != ".data") continue;
+    data_bytes = std::stoll(size, nullptr, 16);
+  }
+  ASSERT_GE(data_bytes, 0) << "no .data section found";
+  EXPECT_LT(data_bytes, 64 * 1024);
 }
 
 TEST(Library, LoadsByNameAndFindsCalc) { EXPECT_NE(LoadedCalc(), nullptr); }
