@@ -74,6 +74,9 @@ TEST(Library, NeedsOnlyTheStandardLibraries) {
 // belong in zero-initialised memory (.bss), not in the file. One table with a non-zero
 // start value anywhere in it puts the whole table into .data.
 TEST(Library, KeepsItsTablesOutOfTheFile) {
+#ifdef KESTOR_SANITIZE_BUILD
+  GTEST_SKIP() << "the sanitizers' own descriptors fill .data";
+#endif
   long long data_bytes = -1;
   for (const std::string& line :
        CommandLines(std::string("readelf -SW '") + KESTOR_2_LIBRARY + "'")) {
