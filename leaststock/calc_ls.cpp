@@ -5,8 +5,6 @@
 #include "optimiser.h"
 
 #include <cmath>
-#include <cstdio>
-#include <sys/stat.h>
 
 namespace kestor::ls {
 
@@ -54,23 +52,16 @@ CallReport least_stock_calc(const char* result_file, const float* bar_table,
     return report;
   }
   // kestor_2's plans go straight into the result file, each replacing it whole, so that
-  // a run stopped at any moment leaves the best plan found so far. Whether it wrote one
-  // at all shows in the file: a new file replaces the old one under a new inode.
-  struct stat before {};
-  const bool existed = stat(result_file, &before) == 0;
-  opt::search_plans(result_file, bar_table, last_bar_index, cut, n, part_len, part_qty);
-  struct stat after {};
-  const bool written =
-      stat(result_file, &after) == 0 &&
-      (!existed || after.st_ino != before.st_ino || after.st_dev != before.st_dev ||
-       after.st_ctim.tv_sec != before.st_ctim.tv_sec ||
-       after.st_ctim.tv_nsec != before.st_ctim.tv_nsec);
-  std::vector<long long> used;
+  // a run stopped at any moment leaves the best plan found so far; the search says which
+  // plan it left there.
+  const opt::WrittenPlan kestor_2_plan =
+      opt::search_plans(result_file, bar_table, last_bar_index, cut, n, part_len, part_qty);
   // No plan from kestor_2 (or none could be written): none from the mode either.
-  if (!written || !read_bars_used(result_file, last_bar_index + 1, used)) return report;
+  if (!kestor_2_plan.written) return report;
   report.wrote = true;
   for (int b = 0; b <= last_bar_index; ++b) {
-    report.default_stock += static_cast<double>(bar_table[b]) * static_cast<double>(used[b]);
+    report.default_stock += static_cast<double>(bar_table[b]) *
+                            static_cast<double>(kestor_2_plan.bars_used[b]);
   }
   report.stock = report.default_stock;
 

@@ -85,13 +85,9 @@ struct Solution {
 // a positive length. Every part is cut exactly its quantity.
 Solution solve_least_stock(const Job& job, const Limits& limits = Limits{});
 
-// Writes a plan as a result file (the format kestor_2 writes, patterns of any length),
-// through a temporary file renamed over the target. Returns false when it could not.
+// Writes a plan as a result file, by kestor_2's writer (patterns of any length), through
+// a temporary file renamed over the target. Returns false when it could not.
 bool write_plan_file(const char* name, const Job& job, const Plan& plan);
-
-// Reads the bars used per bar slot from a result file ("BARS:" lines). Returns false when
-// the file is missing or not of that form.
-bool read_bars_used(const char* name, int slots, std::vector<long long>& bars_used);
 
 // One call of the mode, as _calc makes it, with what it found.
 struct CallReport {

@@ -1,93 +1,48 @@
-// The result file of a least-stock plan, in the format kestor_2 writes: one pattern line
-// per pattern (wrapped as kestor_2 wraps, of any length), the bars used per bar slot and
-// the two totals, CR LF line ends, written into a temporary file renamed over the target.
+// A least-stock plan as the result file writer reads it: the pieces of a pattern are its
+// counts of each part, placed from the longest part to the shortest.
 #include "least_stock.h"
-#include "replace_file.h"
 #include "result_format.h"
 
-#include <cstdarg>
-#include <cstdio>
-#include <cstring>
-#include <string>
+#include <cstddef>
+#include <vector>
 
 namespace kestor::ls {
 
 namespace {
 
-// A growing text with the operations append_pattern_text needs.
-struct GrowingText {
-  std::string chars;
+class JobPlan final : public opt::PlanLines {
+ public:
+  JobPlan(const Job& job, const Plan& plan) : plan_(plan) {
+    for (const Pattern& p : plan) {
+      first_.push_back(piece_.size());
+      for (size_t i = 0; i < p.count.size(); ++i) {
+        piece_.insert(piece_.end(), static_cast<size_t>(p.count[i]), job.len[i]);
+      }
+    }
+    first_.push_back(piece_.size());
+  }
 
-  __attribute__((format(printf, 2, 3))) void append(const char* format, ...) {
-    char piece[128];
-    va_list args;
-    va_start(args, format);
-    const int wanted = std::vsnprintf(piece, sizeof piece, format, args);
-    va_end(args);
-    if (wanted > 0) chars.append(piece, static_cast<size_t>(std::min<int>(wanted, sizeof piece - 1)));
+  int patterns() const override { return static_cast<int>(plan_.size()); }
+  opt::PatternLine pattern(int i) const override {
+    const Pattern& p = plan_[static_cast<size_t>(i)];
+    const size_t pieces = first_[static_cast<size_t>(i) + 1] - first_[static_cast<size_t>(i)];
+    return {p.bar, p.times, static_cast<int>(pieces), p.residue};
   }
-  size_t size() const { return chars.size(); }
-  void drop_last() {
-    if (!chars.empty()) chars.pop_back();
+  float piece_length(int i, int k) const override {
+    return piece_[first_[static_cast<size_t>(i)] + static_cast<size_t>(k)];
   }
+
+ private:
+  const Plan& plan_;
+  std::vector<float> piece_;   // the pieces of all patterns, pattern after pattern
+  std::vector<size_t> first_;  // where each pattern's pieces begin, and the end
 };
 
 }  // namespace
 
 bool write_plan_file(const char* name, const Job& job, const Plan& plan) {
-  opt::CNumericLocale c_numbers;
-  opt::FileReplacement replacement;
-  if (!opt::begin_replacement(replacement, name)) return false;
-  std::FILE* const file = replacement.file;
-
-  double total_length = 0.0;
-  double total_residue = 0.0;
-  long long bars_used[opt::BAR_SLOTS] = {};
-  std::vector<float> piece;
-  for (const Pattern& p : plan) {
-    piece.clear();
-    for (size_t i = 0; i < p.count.size(); ++i) {
-      piece.insert(piece.end(), static_cast<size_t>(p.count[i]), job.len[i]);
-    }
-    const float r = p.residue < 0.0f ? 0.0f : p.residue;
-    GrowingText text;
-    opt::append_pattern_text(
-        text, job.bar[p.bar], static_cast<int>(piece.size()),
-        [&](int k) { return piece[static_cast<size_t>(k)]; }, r);
-    total_length += static_cast<double>(job.bar[p.bar]) * static_cast<double>(p.times);
-    total_residue += static_cast<double>(p.times) * static_cast<double>(r);
-    bars_used[p.bar] += p.times;
-    char times[32];
-    std::snprintf(times, sizeof times, "%ld x ", p.times);
-    opt::put_text(file, times);
-    opt::put_text(file, text.chars.c_str());
-    opt::put_text(file, "\n");
-  }
-  opt::put_closing_lines(file, bars_used, job.bar.data(), static_cast<int>(job.bar.size()) - 1,
-                         total_length, total_residue);
-  return opt::commit_replacement(replacement);
-}
-
-bool read_bars_used(const char* name, int slots, std::vector<long long>& bars_used) {
-  std::FILE* file = std::fopen(name, "rb");
-  if (file == nullptr) return false;
-  bars_used.assign(static_cast<size_t>(slots), 0);
-  char line[4096];
-  bool in_bars = false;
-  int slot = 0;
-  while (std::fgets(line, sizeof line, file) != nullptr) {
-    if (!in_bars) {
-      in_bars = std::strncmp(line, "BARS:", 5) == 0 &&
-                (line[5] == '\r' || line[5] == '\n' || line[5] == '\0');
-      continue;
-    }
-    if (slot == slots) break;
-    long long count = 0;
-    if (std::sscanf(line, "%lld", &count) != 1) break;
-    bars_used[static_cast<size_t>(slot++)] = count;
-  }
-  std::fclose(file);
-  return in_bars && slot == slots;
+  return opt::write_plan_lines(name, job.bar.data(), static_cast<int>(job.bar.size()) - 1,
+                               JobPlan(job, plan), nullptr);
 }
 
 }  // namespace kestor::ls

@@ -31,7 +31,7 @@ int repeat_count(const cut_pattern& pattern, const int16_t* work_qty) {
 }  // namespace
 
 double build_plan(const int16_t* part_qty, const float* part_len, int16_t start_index,
-                  const char* result_file, double best_total) {
+                  const char* result_file, double best_total, WrittenPlan* written) {
   const int n = part_qty[0];
   int16_t work_qty[TABLE_SLOTS] = {};
   float work_len[TABLE_SLOTS] = {};
@@ -85,7 +85,9 @@ double build_plan(const int16_t* part_qty, const float* part_len, int16_t start_
   }
   if (total < best_total - TOLERANCE) {
     best_total = total;
-    write_result_file(result_file, work_len, plan, residue);
+    long long* const bars = written != nullptr ? written->bars_used : nullptr;
+    if (write_result_file(result_file, work_len, plan, residue, bars) && written != nullptr)
+      written->written = true;
   }
   return best_total;
 }

@@ -100,17 +100,25 @@ inline int first_bar_holding(const float* len, int k) {
 // about is kept, since they stay the same for a whole search.
 bool lengths_descend(const float* len, int n);
 
+// What a search left in its result file: whether it wrote a plan there at all, and the
+// bars that plan (the last one written) cuts of each bar slot.
+struct WrittenPlan {
+  bool written = false;
+  long long bars_used[BAR_SLOTS] = {};
+};
+
 // The search of one _calc call: stores the run state, writes n into part_qty[0], builds
 // one plan per start index and writes the best to result_file. Does nothing when n or
 // last_bar_index is out of range or a table is missing.
-void search_plans(const char* result_file, const float* bar_table, int16_t last_bar_index,
+WrittenPlan search_plans(const char* result_file, const float* bar_table, int16_t last_bar_index,
                   float cut, int16_t n, const float* part_len, int16_t* part_qty);
 
 // Builds one complete plan for start index s on fresh copies of the caller's tables,
 // improves and scores it, and writes it to result_file when it beats best_total by more
-// than the tolerance. Returns the best total after this plan.
+// than the tolerance. Returns the best total after this plan; a plan written goes into
+// `written` when given.
 double build_plan(const int16_t* part_qty, const float* part_len, int16_t start_index,
-                  const char* result_file, double best_total);
+                  const char* result_file, double best_total, WrittenPlan* written = nullptr);
 
 // May merge the last pattern, cut once, with an earlier pattern onto one longer bar.
 void improve_last_pattern(cutting_plan& plan, float* residue);
@@ -166,8 +174,10 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
 // call does as much search as the first one did, whatever calls came before it.
 void forget_kept_completions();
 
-// Writes the plan as the result file. Sets negative residues of the table to 0.
-void write_result_file(const char* result_file, const float* work_len, cutting_plan& plan,
-                       float* residue);
+// Writes the plan as the result file (see result_format.h). Sets negative residues of the
+// table to 0. Returns false when the file could not be written; otherwise bars_used (when
+// given, BAR_SLOTS slots) receives the bars the plan cuts of each bar slot.
+bool write_result_file(const char* result_file, const float* work_len, cutting_plan& plan,
+                       float* residue, long long* bars_used = nullptr);
 
 }  // namespace kestor::opt

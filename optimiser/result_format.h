@@ -1,9 +1,13 @@
-// Pieces of the result file's format that every writer of it shares: the C locale for
-// numbers, CR LF line ends, the text of one pattern with its wraps, and the closing
-// lines (bars used per bar length and the two totals).
+// The result file, written whole from a plan: one line per pattern ("<times> x " and the
+// pattern text, wrapped), then "BARS:" with the bars used of each bar length and
+// "TOTAL:" with the total bar length and residue. CR LF line ends and a point for the
+// decimals whatever the locale; written through a temporary file renamed over the
+// target. Both optimiser libraries write their result files here, each through a view
+// of its own plan records, so the two cannot drift apart.
 #pragma once
 
-#include <cstdio>
+#include "table_limits.h"
+
 #include <locale.h>
 
 namespace kestor::opt {
@@ -23,34 +27,34 @@ class CNumericLocale {
   locale_t previous_ = static_cast<locale_t>(nullptr);
 };
 
-// Writes text, turning each "\n" into CR LF.
-void put_text(std::FILE* file, const char* text);
+// One pattern as its line shows it: the bar slot, how many bars are cut this way, how
+// many pieces one such bar holds and what it leaves (a negative residue is written and
+// totalled as 0).
+struct PatternLine {
+  int bar = 0;
+  long long times = 0;
+  int pieces = 0;
+  float residue = 0.0f;
+};
 
-// The lines after the pattern lines: "BARS:", one line per bar slot 0 to last_bar with
-// the bars used of it and its length, "TOTAL:" and the total bar length and residue.
-void put_closing_lines(std::FILE* file, const long long* bars_used, const float* bar_lengths,
-                       int last_bar_index, double total_length, double total_residue);
+// A plan as the writer reads it.
+class PlanLines {
+ public:
+  virtual int patterns() const = 0;
+  // Pattern i, 0 <= i < patterns(), in the order of the lines.
+  virtual PatternLine pattern(int i) const = 0;
+  // The length of piece k of pattern i, 0 <= k < pattern(i).pieces, in the order placed.
+  virtual float piece_length(int i, int k) const = 0;
 
-// Appends the text of one pattern to `text`: the bar length, " = ", each piece as
-// " <length> +", with a wrap ("\n", 12 blanks and "+") after a piece once the text has
-// reached 65 characters per line so far (line ends and wraps counted), the last "+"
-// dropped and "; residue <r>". `text` needs append(format, ...), size() and drop_last();
-// piece_length(k) gives the length of piece k, 0 <= k < pieces.
-template <class Text, class PieceLength>
-void append_pattern_text(Text& text, float bar_length, int pieces, PieceLength piece_length,
-                         float printed_residue) {
-  text.append("%g = ", static_cast<double>(bar_length));
-  long wraps = 1;
-  for (int k = 0; k < pieces; ++k) {
-    text.append(" %g +", static_cast<double>(piece_length(k)));
-    if (static_cast<long>(text.size()) / wraps > 64) {
-      text.append("\n            +");
-      ++wraps;
-    }
-  }
-  // Drops the "+" after the last piece, or that of a wrap that followed it.
-  text.drop_last();
-  text.append("; residue %g", static_cast<double>(printed_residue));
-}
+ protected:
+  ~PlanLines() = default;
+};
+
+// Writes the result file `name` for a plan on the bars bar_lengths[0] to
+// bar_lengths[last_bar_index]. Returns false, with the file as it was, when it could not
+// be written; otherwise bars_used (when given, BAR_SLOTS slots) receives the bars the
+// plan cuts of each slot.
+bool write_plan_lines(const char* name, const float* bar_lengths, int last_bar_index,
+                      const PlanLines& plan, long long* bars_used);
 
 }  // namespace kestor::opt

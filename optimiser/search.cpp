@@ -4,13 +4,17 @@
 
 namespace kestor::opt {
 
-void search_plans(const char* result_file, const float* bar_table, int16_t last_bar_index,
-                  float cut, int16_t n, const float* part_len, int16_t* part_qty) {
+WrittenPlan search_plans(const char* result_file, const float* bar_table,
+                         int16_t last_bar_index, float cut, int16_t n, const float* part_len,
+                         int16_t* part_qty) {
+  WrittenPlan written;
   // Outside these bounds the tables cannot be trusted: do nothing at all.
-  if (n < 0 || n > MAX_PARTS || last_bar_index < 0 || last_bar_index >= BAR_SLOTS) return;
+  if (n < 0 || n > MAX_PARTS || last_bar_index < 0 || last_bar_index >= BAR_SLOTS) {
+    return written;
+  }
   if (result_file == nullptr || bar_table == nullptr || part_len == nullptr ||
       part_qty == nullptr) {
-    return;
+    return written;
   }
 
   for (int b = 0; b < BAR_SLOTS; ++b) bar_len[b] = bar_table[b];
@@ -24,9 +28,11 @@ void search_plans(const char* result_file, const float* bar_table, int16_t last_
   forget_kept_completions();
   double best_total = NO_PLAN_TOTAL;
   for (int s = 1; s <= part_qty[0] + 1; ++s) {
-    best_total = build_plan(part_qty, part_len, static_cast<int16_t>(s), result_file, best_total);
+    best_total = build_plan(part_qty, part_len, static_cast<int16_t>(s), result_file, best_total,
+                            &written);
   }
   close_pattern_cache();
+  return written;
 }
 
 }  // namespace kestor::opt

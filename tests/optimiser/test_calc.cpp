@@ -180,5 +180,58 @@ TEST(Calc, UnwritableFileStillReturns) {
   EXPECT_EQ(RunCalc({{600}, 0, {{400, 5}}}, file), "");
 }
 
+// search_plans says what it left in the result file: whether it wrote a plan and the
+// bars of the last plan written, slot by slot as the file's "BARS:" lines count them. A
+// search whose plans cannot be written, one that finds no plan and one out of range
+// hand back nothing.
+TEST(Calc, SearchHandsBackTheBarsOfThePlanItWrote) {
+  const auto dir = ScratchDir();
+  const struct {
+    CalcInput input;
+    std::filesystem::path file;
+    bool written;
+    std::vector<long long> bars_used;  // slots 0 to last_bar
+  } cases[] = {
+      {{{400, 600}, 0, {{200, 2}, {150, 1}}}, dir / "merged.out", true, {0, 1}},
+      {{{1000}, 0, {{400, 9}, {200, 3}}}, dir / "runs.out", true, {5}},
+      {{{300, 500, 700, 1000, 2500}, 3, {{240, 7}, {90, 11}}}, dir / "five.out", true, {}},
+      {{{600}, 0, {{400, 5}}}, dir / "missing" / "tmp.out", false, {0}},
+      {{{300, 600}, 0, {{700, 1}, {200, 2}}}, dir / "none.out", false, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.filename().string());
+    std::vector<float> len(TABLE_SLOTS, 0.0f);
+    std::vector<int16_t> qty(TABLE_SLOTS, 0);
+    for (size_t i = 0; i < c.input.parts.size(); ++i) {
+      len[i + 1] = c.input.parts[i].first;
+      qty[i + 1] = c.input.parts[i].second;
+    }
+    const std::vector<float> bars = c.input.barTable();
+    const auto last = static_cast<int16_t>(c.input.bars.size() - 1);
+    const WrittenPlan written =
+        search_plans(c.file.c_str(), bars.data(), last, c.input.cut,
+                     static_cast<int16_t>(c.input.parts.size()), len.data(), qty.data());
+    EXPECT_EQ(written.written, c.written);
+    EXPECT_EQ(written.written, FileExists(c.file));
+    if (!written.written) continue;
+    // The counts of the file's "BARS:" lines.
+    std::istringstream lines(ReadFile(c.file));
+    std::string line;
+    while (std::getline(lines, line) && line != "BARS:\r") {
+    }
+    std::vector<long long> in_file;
+    for (int b = 0; b <= last && std::getline(lines, line); ++b) in_file.push_back(std::stoll(line));
+    EXPECT_EQ(std::vector<long long>(written.bars_used, written.bars_used + last + 1), in_file);
+    if (!c.bars_used.empty()) {
+      EXPECT_EQ(in_file, c.bars_used);
+    }
+    for (int b = last + 1; b < BAR_SLOTS; ++b) EXPECT_EQ(written.bars_used[b], 0);
+  }
+  float len[2] = {0, 400};
+  int16_t qty[2] = {0, 5};
+  const float bars[5] = {600, 0, 0, 0, 0};
+  EXPECT_FALSE(search_plans((dir / "range.out").c_str(), bars, 0, 0.0f, 101, len, qty).written);
+}
+
 }  // namespace
 }  // namespace kestor::opt::testing
