@@ -15,7 +15,6 @@
 
 #include "modulestate.h"
 
-#include <QElapsedTimer>
 #include <QFont>
 #include <QPointer>
 #include <QString>
@@ -32,12 +31,11 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QTimer;
 
 namespace kestor {
 
 class ChFile;
-class OptimiserRun;
+class CalcRun;
 class Output;
 class Platform;
 class Printt;
@@ -124,7 +122,7 @@ class Finput : public QWidget {
   void onCut();
   void buildRunControls();
   void startLongRun();
-  void onRunTick();
+  void onRunProgress(qint64 elapsedMs, bool havePlan, double bestWaste);
   void onRunEnded();
   void onStop();
   // Shows the plan of a run that has ended, or its failure, and puts the window back as
@@ -176,17 +174,12 @@ class Finput : public QWidget {
   };
   std::optional<SelectedLength> selected_;
 
-  // The run of CUT that goes on, what it needs once it has ended, and its progress.
+  // The run of CUT that goes on, and the caption of CUT from before it.
   QString optimiserName_;
-  std::unique_ptr<OptimiserRun> run_;
-  int16_t runBarCount_ = 0;
-  int16_t runParts_ = 0;
-  float runCutWidth_ = 0;  // handed to the result window with the plan
+  std::unique_ptr<CalcRun> run_;
   QString runCutWidthText_;  // the cut-width text it was read from, for the report
   QFont cutFontBefore_;
   QString cutTextBefore_;
-  QElapsedTimer runClock_;
-  QTimer* runTimer_ = nullptr;
 
   // Controls, named after their object names.
   QLabel* labelLength_ = nullptr;

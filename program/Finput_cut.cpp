@@ -1,12 +1,13 @@
 // CUT: collects the bar lengths and the cut width, runs the optimiser once and shows its
 // plan in the result window. Also the result window itself, created on first use.
 //
-// The optimiser runs in a child process (optimiserrun.h), so a search that takes minutes
+// The optimiser runs in a child process (calcrun.h), so a search that takes minutes
 // never freezes the program. A run that ends within a moment looks as a call in the
 // window's own thread would: "WAIT!" on CUT, no input taken, then the plan. A longer run
 // goes on beside the window: the commands that change or read what it uses are
 // disabled, the main window shows the search time and the waste of the best plan found
-// so far, and STOP ends the search with that plan as its result.
+// so far, and STOP ends the search with that plan as its result. The result file of the
+// last plan shown stays until a run has written a new one.
 #include "Finput.h"
 
 #include "ChFile.h"
@@ -14,6 +15,7 @@
 #include "Printt.h"
 #include "bars.h"
 #include "calcrequest.h"
+#include "calcrun.h"
 #include "elapsed.h"
 #include "messages.h"
 #include "numtext.h"
@@ -25,13 +27,10 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTimer>
 
 #include <algorithm>
 #include <string>
@@ -47,8 +46,6 @@ const char kSearchStopped[] = "SEARCH STOPPED AFTER ";  // + the time the search
 
 // A run that ends within this time is waited for without handling any event.
 constexpr int kQuickRunMs = 300;
-// How often the search time and the best plan's waste are brought up to date.
-constexpr int kTickMs = 200;
 
 // Swallows every input event while it is installed on the application.
 class InputEater : public QObject {
@@ -100,10 +97,6 @@ void Finput::buildRunControls() {
   PlaceTwips(stop_, 3480, 5160, 1215, 495);
   stop_->hide();
   connect(stop_, &QPushButton::clicked, this, &Finput::onStop);
-
-  runTimer_ = new QTimer(this);
-  runTimer_->setInterval(kTickMs);
-  connect(runTimer_, &QTimer::timeout, this, &Finput::onRunTick);
 }
 
 void Finput::onCut() {
@@ -126,28 +119,15 @@ void Finput::onCut() {
     return;
   }
 
-  // A result file left by an earlier run must not pass for this run's result: if the
-  // optimiser finds no plan, it writes nothing and the file is missing. One that cannot
-  // be removed is a file that cannot be opened for this run.
-  const QString resultName = QString::fromLatin1(kResultFileName);
-  if (QFileInfo::exists(resultName) && !QFile::remove(resultName)) {
-    platform_.message(this, QString::fromLatin1(kUnableToOpen), Platform::Buttons::Ok);
-    return;
-  }
-
   CalcRequest request;
   request.optimiser = optimiserName_.toStdString();
-  request.resultFile = QFile::encodeName(resultName).toStdString();
   request.barLen = check.BarLen;
   request.lastBar = static_cast<int16_t>(check.BarCount - 1);
   request.cutWidth = check.cutWidth;
   request.n = static_cast<int16_t>(state_.NextSlot - 1);
   std::copy(std::begin(state_.PartLen), std::end(state_.PartLen), request.partLen.begin());
   std::copy(std::begin(state_.PartQty), std::end(state_.PartQty), request.partQty.begin());
-  runBarCount_ = check.BarCount;
-  runCutWidth_ = check.cutWidth;
   runCutWidthText_ = wcut_->text();
-  runParts_ = request.n;
 
   cutFontBefore_ = cut_->font();
   cutTextBefore_ = cut_->text();
@@ -160,12 +140,12 @@ void Finput::onCut() {
   if (ending_) return;  // the window was closed for good meanwhile
 
   // The optimiser is loaded by the first CUT that gets this far, afresh by each run.
-  runClock_.start();
-  run_ = platform_.startOptimiser(request);
-  run_->waitForEnd(kQuickRunMs);
+  run_ = std::make_unique<CalcRun>(platform_, request, QString::fromLatin1(kResultFileName));
+  connect(run_.get(), &CalcRun::progress, this, &Finput::onRunProgress);
+  run_->start(kQuickRunMs);
   DropPendingInput();
   if (!run_) return;  // the program was ended meanwhile, and the run with it
-  if (run_->end() == OptimiserRun::End::Running) startLongRun();
+  if (run_->goesOn()) startLongRun();
   else finishRun();
 }
 
@@ -174,26 +154,21 @@ void Finput::startLongRun() {
   runWaste_->hide();
   runTime_->show();
   stop_->show();
-  onRunTick();
-  // Deferred, so that the run is never destroyed inside its own notification.
-  run_->setOnEnded([this] { QTimer::singleShot(0, this, &Finput::onRunEnded); });
-  runTimer_->start();
+  run_->reportProgress();
+  // Queued, so that the run is never destroyed inside its own signal; connected only
+  // now, so that an end seen while input was dropped is not taken twice.
+  connect(run_.get(), &CalcRun::ended, this, &Finput::onRunEnded, Qt::QueuedConnection);
 }
 
-void Finput::onRunTick() {
-  if (!run_) return;
-  runTime_->setText(QString::fromLatin1(kSearchTime) + Qs(ElapsedText(runClock_.elapsed())));
-  // Each new best plan replaces the result file whole (written beside it and renamed
-  // over it), so whatever is found there is a complete plan.
-  if (!QFileInfo(QString::fromLatin1(kResultFileName)).isFile()) return;
-  const ResultFile result = ReadResultFile(kResultFileName, runBarCount_);
-  if (!result.ok()) return;
-  runWaste_->setText(QString::fromLatin1(kBestWaste) + Qs(DisplayForm(result.totalWaste)));
+void Finput::onRunProgress(qint64 elapsedMs, bool havePlan, double bestWaste) {
+  runTime_->setText(QString::fromLatin1(kSearchTime) + Qs(ElapsedText(elapsedMs)));
+  if (!havePlan) return;
+  runWaste_->setText(QString::fromLatin1(kBestWaste) + Qs(DisplayForm(bestWaste)));
   runWaste_->show();
 }
 
 void Finput::onRunEnded() {
-  if (run_ && run_->end() != OptimiserRun::End::Running) finishRun();
+  if (run_ && !run_->goesOn()) finishRun();
 }
 
 void Finput::onStop() {
@@ -204,8 +179,8 @@ void Finput::onStop() {
 
 void Finput::abandonRun() {
   if (!run_) return;
-  runTimer_->stop();
-  run_.reset();  // ends the child
+  run_->abandon();
+  run_.reset();
 }
 
 void Finput::setRunCommandsEnabled(bool enabled) {
@@ -218,10 +193,9 @@ void Finput::setRunCommandsEnabled(bool enabled) {
 }
 
 void Finput::finishRun() {
-  const std::unique_ptr<OptimiserRun> run = std::move(run_);
+  const std::unique_ptr<CalcRun> run = std::move(run_);
   if (!run) return;
-  const qint64 elapsed = runClock_.elapsed();
-  runTimer_->stop();
+  const CalcRun::Outcome& outcome = run->outcome();
   stop_->hide();
   runWaste_->hide();
   runTime_->hide();
@@ -236,53 +210,69 @@ void Finput::finishRun() {
   };
   auto withDetail = [&](const char* text, const QString& name) {
     QString out = QString::fromLatin1(text) + name;
-    if (!run->detail().isEmpty()) out += QStringLiteral("\n\n") + run->detail();
+    if (!outcome.detail.isEmpty()) out += QStringLiteral("\n\n") + outcome.detail;
     return out;
   };
-  switch (run->end()) {
-    case OptimiserRun::End::NotStarted:
+  using End = CalcRun::Outcome::End;
+  switch (outcome.end) {
+    case End::Unprepared:
+      fail(QString::fromLatin1(kUnableToOpen));
+      return;
+    case End::NotStarted:
       fail(withDetail(kNoHelper, QString()));
       return;
-    case OptimiserRun::End::LoadFailed:
+    case End::LoadFailed:
       fail(withDetail(kNoOptimiser, optimiserName_));
       return;
-    case OptimiserRun::End::Running:
-    case OptimiserRun::End::Failed:
+    case End::Running:
+    case End::Failed:
       fail(QString::fromLatin1(kOptimiserFailed));
       return;
-    case OptimiserRun::End::Completed:
-    case OptimiserRun::End::Stopped:
+    case End::Completed:
+    case End::Stopped:
       break;
   }
-  const bool stopped = run->end() == OptimiserRun::End::Stopped;
-  // The optimiser writes the result file only once it has found a plan.
-  if (!QFileInfo::exists(QString::fromLatin1(kResultFileName))) {
-    fail(QString::fromLatin1(stopped ? kStoppedBeforePlan : kNoPlan));
+  const bool stopped = outcome.end == End::Stopped;
+  // A run that wrote no plan of its own leaves the result file of the plan shown.
+  if (!outcome.planTaken) {
+    if (outcome.writeFailed) fail(QString::fromLatin1(kUnableToWrite));
+    else fail(QString::fromLatin1(stopped ? kStoppedBeforePlan : kNoPlan));
     return;
   }
 
   // The optimiser put the number of part lengths into slot 0 of its quantity table.
-  state_.PartQty[0] = runParts_;
+  const CalcRequest& request = run->request();
+  state_.PartQty[0] = request.n;
   const int16_t barCountBefore = state_.BarCount;
-  state_.BarCount = runBarCount_;
+  state_.BarCount = static_cast<int16_t>(request.lastBar + 1);
   Output* const out = output();
   if (!out->LoadResult()) {
     state_.BarCount = barCountBefore;
     fail(out->errorText());
     return;
   }
-  out->completeRun(runCutWidth_, runCutWidthText_);
+  out->completeRun(request.cutWidth, runCutWidthText_);
   printt()->show();
   printt()->setCutToLengthEnabled(true);
   out->show();
   cut_->setFont(SansFont(10));
   cut_->setText(QStringLiteral("CUT"));
-  if (stopped) {
-    runTime_->setText(QString::fromLatin1(kSearchStopped) + Qs(ElapsedText(elapsed)));
+  // The mark stays until the next CUT; a plan that is not the best found says so first.
+  if (outcome.writeFailed) {
+    runTime_->setText(QString::fromLatin1(kNotTheBestPlan));
+    runTime_->show();
+  } else if (stopped) {
+    runTime_->setText(QString::fromLatin1(kSearchStopped) + Qs(ElapsedText(outcome.elapsedMs)));
     runTime_->show();
   }
   out->raise();
   out->activateWindow();
+  if (outcome.writeFailed) {
+    platform_.message(this,
+                      QString::fromLatin1(kUnableToWrite) + QStringLiteral("\n\n") +
+                          QString::fromLatin1(kNotTheBestPlan),
+                      Platform::Buttons::Ok);
+  }
 }
 
 }  // namespace kestor

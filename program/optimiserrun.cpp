@@ -1,5 +1,7 @@
 #include "optimiserrun.h"
 
+#include "replace_file.h"
+
 #include <QFile>
 #include <QProcess>
 
@@ -75,8 +77,13 @@ void ProcessRun::stop() {
 void ProcessRun::settle() {
   QProcess& p = *process_;
   const bool returned = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-  const QString errors =
-      QString::fromLocal8Bit(p.readAllStandardError().left(kMaxDetail)).trimmed();
+  // The writer's fixed line says that a plan was lost; the rest is the detail.
+  QByteArray other;
+  for (const QByteArray& line : p.readAllStandardError().split('\n')) {
+    if (line == opt::WRITE_FAILED_LINE) setWriteFailed();
+    else if (other.size() < kMaxDetail) other += line + '\n';
+  }
+  const QString errors = QString::fromLocal8Bit(other.left(kMaxDetail)).trimmed();
   if (returned) {
     setEnd(End::Completed);
   } else if (stopping_) {

@@ -1,7 +1,8 @@
-// One run of the optimiser for CUT. The program asks its Platform to start one
-// (platform.h); the real one runs the helper program kestor_calc in a child process,
-// which loads the optimiser library and calls its _calc, so that the windows keep
-// answering however long the search takes, and the search can be ended at any moment.
+// One run of the optimiser for a request. The calculation run (calcrun.h) asks its
+// Platform to start one (platform.h); the real one runs the helper program kestor_calc
+// in a child process, which loads the optimiser library and calls its _calc, so that
+// the windows keep answering however long the search takes, and the search can be
+// ended at any moment.
 #pragma once
 
 #include "calcrequest.h"
@@ -43,6 +44,9 @@ class OptimiserRun {
 
   End end() const { return end_; }
   QString detail() const { return detail_; }
+  // True when the optimiser said that a plan could not be written, whatever the end:
+  // the result file then holds an earlier plan than the best it found, or none.
+  bool writeFailed() const { return writeFailed_; }
 
   // Called once, from the event loop, when the run ends on its own; never from inside
   // waitForEnd() or stop(). It must not destroy the run.
@@ -54,6 +58,7 @@ class OptimiserRun {
     end_ = end;
     detail_ = detail;
   }
+  void setWriteFailed() { writeFailed_ = true; }
   void notifyEnded() {
     if (onEnded_) onEnded_();
   }
@@ -61,12 +66,14 @@ class OptimiserRun {
  private:
   End end_ = End::Running;
   QString detail_;
+  bool writeFailed_ = false;
   std::function<void()> onEnded_;
 };
 
 // The run in the helper program at helperPath, started at once: the request goes to its
-// standard input, its standard error gives the detail of a failure. Destroying a run
-// that still goes on ends the child first.
+// standard input; its standard error gives the detail of a failure, and the fixed line
+// of a plan that could not be written (replace_file.h). Destroying a run that still goes
+// on ends the child first.
 class ProcessRun : public OptimiserRun {
  public:
   ProcessRun(const QString& helperPath, const CalcRequest& request);

@@ -8,6 +8,8 @@
 //   crash    one plan after KESTOR_STANDIN_MS milliseconds, then abort()
 //   exit     nothing written; the process exits with code 7 after KESTOR_STANDIN_MS
 //   rapid    plans through the library's own writer, one after the other, until killed
+//   growing  plan k = 1 to 8 at once, each plan's pattern lines written k * k times, so
+//            that each plan is longer than the last; then KESTOR_STANDIN_MS milliseconds
 // Plan k has one pattern per bar length and a total waste of 1000 - 25 k. When the
 // environment variable KESTOR_STANDIN_PIDS names a file, every mode first adds the
 // process id to it as a line, so the file has a line for each run; without it nothing
@@ -35,15 +37,17 @@ long Milliseconds() {
   return text ? std::atol(text) : 0;
 }
 
-void WritePlan(const char* file, const float* bars, int16_t lastBar, int k) {
+void WritePlan(const char* file, const float* bars, int16_t lastBar, int k, int repeat = 1) {
   FileReplacement replacement;
   if (!begin_replacement(replacement, file)) return;
   std::FILE* out = replacement.file;
   double total = 0;
-  for (int b = 0; b <= lastBar; ++b) {
-    std::fprintf(out, "%d x %g =  %g ; residue 0 ; plan %d\r\n", b + 1, double(bars[b]),
-                 double(bars[b]), k);
-    total += (b + 1) * double(bars[b]);
+  for (int b = 0; b <= lastBar; ++b) total += (b + 1) * double(bars[b]);
+  for (int r = 0; r < repeat; ++r) {
+    for (int b = 0; b <= lastBar; ++b) {
+      std::fprintf(out, "%d x %g =  %g ; residue 0 ; plan %d\r\n", b + 1, double(bars[b]),
+                   double(bars[b]), k);
+    }
   }
   std::fputs("BARS:\r\n", out);
   for (int b = 0; b <= lastBar; ++b) std::fprintf(out, "%d  %6.2f\r\n", b + 1, double(bars[b]));
@@ -113,6 +117,9 @@ extern "C" KESTOR_2_EXPORT int16_t _calc(const char* result_file, const float* b
     _exit(7);
   } else if (std::strcmp(mode, "rapid") == 0) {
     WriteRapidly(result_file);
+  } else if (std::strcmp(mode, "growing") == 0) {
+    for (int k = 1; k <= 8; ++k) WritePlan(result_file, bar_table, last_bar_index, k, k * k);
+    Sleep(Milliseconds());
   }
   return 0;
 }

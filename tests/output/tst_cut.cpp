@@ -46,11 +46,13 @@ struct Recorder {
   float partLen[102] = {};
   int16_t partQty[102] = {};
   bool resultExisted = false;
+  QByteArray resultBefore;  // what "tmp.out" held during the call
   QString caption;
   QFont font;
 
   Writes writes = Writes::Plan;
-  bool resultIsDirectory = false;  // leaves a directory where the result file belongs
+  // Writes its plan, but leaves a directory where "tmp.out" belongs.
+  bool resultIsDirectory = false;
   QPushButton* cut = nullptr;      // the button whose caption is recorded
   // Input for the button posted during the call, as a user's click would arrive.
   std::function<void(QPushButton*)> inputDuringCall;
@@ -70,6 +72,8 @@ int16_t RecordingCalc(const char* file, const float* bars, int16_t lastBar, floa
   std::copy(partLen, partLen + 102, rec.partLen);
   std::copy(partQty, partQty + 102, rec.partQty);
   rec.resultExisted = QFile::exists(QString::fromLocal8Bit(file));
+  QFile before(QStringLiteral("tmp.out"));
+  rec.resultBefore = before.open(QIODevice::ReadOnly) ? before.readAll() : QByteArray();
   if (rec.cut) {
     rec.caption = rec.cut->text();
     rec.font = rec.cut->font();
@@ -77,8 +81,8 @@ int16_t RecordingCalc(const char* file, const float* bars, int16_t lastBar, floa
   }
   partQty[0] = n;
   if (rec.resultIsDirectory) {
-    QDir().mkdir(QString::fromLocal8Bit(file));
-    return 0;
+    QFile::remove(QStringLiteral("tmp.out"));
+    QDir().mkdir(QStringLiteral("tmp.out"));
   }
   if (rec.writes == Recorder::Writes::Nothing) return 0;
   FILE* out = std::fopen(file, "wb");
@@ -235,9 +239,11 @@ void tst_Cut::completedRun() {
   AddPart(*finput_, "1500", "3");
   AddPart(*finput_, "1000", "4");
   SetBars(*finput_, {"6000", "", "4000", ""}, "5");
+  const QByteArray earlier =
+      "9 x 1 =  1 ; residue 0\r\nBARS:\r\n9  1.00\r\n9  1.00\r\nTOTAL:\r\n1.00 1.00\r\n";
   QFile stale("tmp.out");
   QVERIFY(stale.open(QIODevice::WriteOnly));
-  stale.write("9 x 1 =  1 ; residue 0\r\nBARS:\r\n9  1.00\r\n9  1.00\r\nTOTAL:\r\n1.00 1.00\r\n");
+  stale.write(earlier);
   stale.close();
   const QFont defaultFont = cutButton()->font();
   QVERIFY(!cl()->isEnabled());
@@ -246,8 +252,11 @@ void tst_Cut::completedRun() {
 
   QCOMPARE(platform_->texts(), QStringList{});
   // The arguments: the file name, the bar table, the tables of the part list from slot 0.
-  QCOMPARE(rec.fileName, QByteArray("tmp.out"));
+  // The optimiser writes a file of the run's own, which is not there when it starts; the
+  // earlier result file stays as it was until the run has written its plan.
+  QCOMPARE(rec.fileName, QByteArray("tmp.out.new"));
   QVERIFY(!rec.resultExisted);
+  QCOMPARE(rec.resultBefore, earlier);
   QCOMPARE(rec.lastBar, 1);
   QCOMPARE(rec.cutWidth, 5.0f);
   QCOMPARE(rec.n, 3);
@@ -305,7 +314,8 @@ void tst_Cut::runThatCannotComplete_data() {
       << "otherlibrary" << "UNABLE TO LOAD THE OPTIMISER LIBRARY kestor_ls\n\nlibrary not found";
   QTest::newRow("no plan found")
       << "nothing" << "NO CUTTING PLAN COULD BE MADE FOR THESE LENGTHS";
-  QTest::newRow("result file not readable") << "directory" << "UNABLE TO OPEN FILE";
+  QTest::newRow("result file cannot be replaced")
+      << "directory" << "UNABLE TO WRITE THE RESULT FILE";
   QTest::newRow("damaged result file") << "damaged" << "FILE DAMAGED";
 }
 
@@ -388,7 +398,7 @@ void tst_Cut::leastStockRunsItsLibrary() {
     PressCut(*finput_);
     QCOMPARE(platform_->texts(), QStringList{});
     QCOMPARE(platform_->requests.back().optimiser, std::string(on ? "kestor_ls" : "kestor_2"));
-    QCOMPARE(rec.fileName, QByteArray("tmp.out"));
+    QCOMPARE(rec.fileName, QByteArray("tmp.out.new"));
   }
   QCOMPARE(rec.calls, 3);
 }

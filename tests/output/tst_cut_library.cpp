@@ -7,6 +7,7 @@
 #include "windowtest.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtTest>
@@ -16,6 +17,7 @@
 using kestor::Finput;
 using kestor::Output;
 using kestor::testing::AddParts;
+using kestor::testing::FileBytes;
 using kestor::testing::RealOptimiserRun;
 using kestor::testing::RunCut;
 
@@ -161,13 +163,16 @@ void tst_CutLibrary::fourBarLengthsThenOne() {
 }
 
 // Lengths for which the search finds no plan at all, so it writes no result file: the
-// message says so, and the result window keeps the plan of the run before.
+// message says so, and the result window and the result file keep the plan of the run
+// before.
 void tst_CutLibrary::noPlanForTheseLengths() {
   AddParts(run_->finput, {"2500", "2"});
   if (QTest::currentTestFailed()) return;
   run({"6000"}, "0");
   const QStringList before = run_->finput.output()->listEntries();
   QVERIFY(!before.isEmpty());
+  const QByteArray file = FileBytes("tmp.out");
+  QVERIFY(file.contains("BARS:"));
 
   run_->platform.answer(kestor::Platform::Answer::Yes);
   QVERIFY(run_->finput.confirmClearAll());
@@ -178,7 +183,8 @@ void tst_CutLibrary::noPlanForTheseLengths() {
            QStringList{"NO CUTTING PLAN COULD BE MADE FOR THESE LENGTHS"});
   QCOMPARE(run_->finput.output()->listEntries(), before);
   QCOMPARE(run_->finput.state().BarCount, 1);
-  QVERIFY(!QFile::exists("tmp.out"));
+  QCOMPARE(FileBytes("tmp.out"), file);
+  QCOMPARE(QDir().entryList(QDir::Files), QStringList{"tmp.out"});
 }
 
 QTEST_MAIN(tst_CutLibrary)

@@ -31,6 +31,7 @@ using kestor::Finput;
 using kestor::Output;
 using kestor::testing::AddParts;
 using kestor::testing::FakePlatform;
+using kestor::testing::FileBytes;
 using kestor::testing::HelperDir;
 using kestor::testing::PressCut;
 using kestor::testing::ScratchDir;
@@ -95,6 +96,8 @@ class tst_CutProcess : public QObject {
   void stopBeforeAnyPlan();
   void failedRun_data();
   void failedRun();
+  void planThatCannotBeWritten_data();
+  void planThatCannotBeWritten();
   void endDuringARun_data();
   void endDuringARun();
 
@@ -167,7 +170,7 @@ void tst_CutProcess::verifyCommandsEnabled(bool enabled) {
 }
 
 void tst_CutProcess::verifyNoTemporaryFile() {
-  QCOMPARE(QDir().entryList({"tmp.out.~*"}, QDir::Files), QStringList{});
+  QCOMPARE(QDir().entryList({"tmp.out.*"}, QDir::Files), QStringList{});
 }
 
 // CUT with a stand-in that runs on: the call returns after the first moment with the run
@@ -297,10 +300,11 @@ void tst_CutProcess::stopShowsTheLastCompletePlan() {
 }
 
 // STOP before the search has written any plan: as a run that found none, with the
-// windows as they were.
+// windows and the result file as they were.
 void tst_CutProcess::stopBeforeAnyPlan() {
   completeQuickRun();
   const QStringList before = shown();
+  const QByteArray fileBefore = FileBytes("tmp.out");
   mode("nothing", 10000);
   startLongRun();
   QTest::mouseClick(button("Stop"), Qt::LeftButton);
@@ -308,6 +312,9 @@ void tst_CutProcess::stopBeforeAnyPlan() {
   QCOMPARE(platform_->texts(),
            QStringList{"THE SEARCH WAS STOPPED BEFORE IT FOUND A CUTTING PLAN"});
   QCOMPARE(shown(), before);
+  // The result file of the plan shown is kept.
+  QCOMPARE(FileBytes("tmp.out"), fileBefore);
+  verifyNoTemporaryFile();
   QVERIFY(!label("RunTime")->isVisible());
   verifyCommandsEnabled(true);
 }
@@ -331,7 +338,8 @@ void tst_CutProcess::failedRun_data() {
   QTest::newRow("helper missing") << "nohelper" << 0 << "UNABLE TO START THE OPTIMISER\n\n";
 }
 
-// A run that fails: its message, the windows as before the run, and a later CUT works.
+// A run that fails: its message, the windows and the result file as before the run, and
+// a later CUT works.
 void tst_CutProcess::failedRun() {
   QFETCH(QString, failure);
   QFETCH(int, ms);
@@ -339,6 +347,7 @@ void tst_CutProcess::failedRun() {
 
   completeQuickRun();
   const QStringList before = shown();
+  const QByteArray fileBefore = FileBytes("tmp.out");
   const QFont buttonFont = button("Cut")->font();
   AddParts(*finput_, {"1000", "1"});  // Cut-to-Length off until the next completed run
   QVERIFY(!cl()->isEnabled());
@@ -354,6 +363,7 @@ void tst_CutProcess::failedRun() {
   QCOMPARE(platform_->texts().size(), 1);
   QVERIFY2(platform_->texts().front().startsWith(message), qPrintable(platform_->texts().front()));
   QCOMPARE(shown(), before);
+  QCOMPARE(FileBytes("tmp.out"), fileBefore);
   QVERIFY(!cl()->isEnabled());
   QCOMPARE(button("Cut")->text(), QString("CUT"));
   QCOMPARE(button("Cut")->font(), buttonFont);
@@ -368,6 +378,54 @@ void tst_CutProcess::failedRun() {
   platform_->helperPath = helper_->helperPath();
   completeQuickRun();
   QVERIFY(cl()->isEnabled());
+}
+
+void tst_CutProcess::planThatCannotBeWritten_data() {
+  QTest::addColumn<int>("sizeLimit");  // 512-byte blocks a file may have
+  QTest::newRow("only earlier plans fit") << 1;
+  QTest::newRow("no room at all") << 0;
+}
+
+// A disk that fills up during the search (a file size limit stands in for it): the plans
+// that could not be written are not passed over in silence. An earlier plan of the run
+// that was written is shown, marked as not the best found; without one, the windows and
+// the result file stay as they were.
+void tst_CutProcess::planThatCannotBeWritten() {
+  QFETCH(int, sizeLimit);
+  completeQuickRun();
+  const QStringList before = shown();
+  const QByteArray fileBefore = FileBytes("tmp.out");
+  mode("growing");
+  platform_->helperPath = helper_->sizeLimitedHelper(sizeLimit);
+  QVERIFY(!platform_->helperPath.isEmpty());
+  platform_->clearShown();
+
+  PressCut(*finput_);
+  QTRY_VERIFY_WITH_TIMEOUT(!finput_->runGoesOn(), 20000);
+
+  verifyNoTemporaryFile();
+  if (sizeLimit == 0) {
+    QCOMPARE(platform_->texts(), QStringList{"UNABLE TO WRITE THE RESULT FILE"});
+    QCOMPARE(shown(), before);
+    QCOMPARE(FileBytes("tmp.out"), fileBefore);
+    QVERIFY(!label("RunTime")->isVisible());
+    return;
+  }
+  QCOMPARE(platform_->texts(),
+           QStringList{"UNABLE TO WRITE THE RESULT FILE\n\nTHE PLAN SHOWN IS NOT THE BEST FOUND"});
+  const int plan = PlanNumber(finput_->output()->listEntries());
+  QVERIFY(plan > 1 && plan < 8);
+  QCOMPARE(finput_->output()->wastageText(), " " + QString::number(1000 - 25 * plan));
+  QVERIFY(cl()->isEnabled());
+  QCOMPARE(button("Cut")->text(), QString("CUT"));
+  QVERIFY(label("RunTime")->isVisible());
+  QCOMPARE(label("RunTime")->text(), QString("THE PLAN SHOWN IS NOT THE BEST FOUND"));
+
+  // The mark goes with the next CUT.
+  platform_->helperPath = helper_->helperPath();
+  platform_->clearShown();
+  completeQuickRun();
+  QVERIFY(!label("RunTime")->isVisible());
 }
 
 void tst_CutProcess::endDuringARun_data() {

@@ -44,6 +44,23 @@ class HelperDir {
     QFile::remove(libraryPath(name));
   }
 
+  // A program beside the helper that runs it with no file allowed to grow beyond the
+  // given number of 512-byte blocks, as on a disk that is (nearly) full: a write beyond
+  // fails instead of ending the process. Its path, empty when it could not be made.
+  QString sizeLimitedHelper(int blocks) {
+    const QString path = dir_.filePath(QStringLiteral("kestor_calc_limited"));
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly)) return {};
+    script.write(QStringLiteral("#!/bin/sh\ntrap '' XFSZ\nulimit -f %1 || exit 99\n"
+                                "exec \"$(dirname \"$0\")/kestor_calc\"\n")
+                     .arg(blocks)
+                     .toUtf8());
+    script.close();
+    if (!QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+      return {};
+    return path;
+  }
+
  private:
   QTemporaryDir dir_;
   bool valid_ = false;

@@ -7,6 +7,7 @@
 #include "platform.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
@@ -45,6 +46,12 @@ class ScratchDir {
   QTemporaryDir dir_;
   bool entered_ = false;
 };
+
+// The bytes of a file, empty when it cannot be read.
+inline QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // Puts a length and a quantity into the main window's fields and runs ADD, which must
 // take the entry.
