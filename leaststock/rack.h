@@ -1,0 +1,104 @@
+// Plans from the stock on hand (the rack): stock lengths of which only so many pieces are
+// on hand, lengths that can be bought in any number, and a shortest leftover worth
+// keeping (MIN OFFCUT). In order of priority a plan
+//   (a) cuts as much part length as it can (every part its quantity where the stock
+//       allows), and lists the pieces it cannot cut;
+//   (b) buys the least total length;
+//   (c) wastes the least, where a leftover of at least MIN OFFCUT is an offcut that goes
+//       back on the rack, not waste (MIN OFFCUT 0: every leftover is waste);
+//   (d) cuts the fewest rack pieces and leaves the fewest new offcuts, cutting shorter
+//       rack pieces before longer ones.
+// The priorities are weights of one cost, each far above the next (rack_solve.cpp).
+//
+// Fit: a pattern fits its stock length when its pieces and the cuts between them, summed
+// exactly (in the binary fixed point of the job's numbers, RackArithmetic), come within
+// the length + 0.001; its leftover is the length less every piece and one cut width per
+// piece, as the other plans count it, so it can be slightly negative.
+#pragma once
+
+#include "least_stock.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace kestor::ls {
+
+// A rack run: stock lengths (any order) each with the pieces on hand, or kBought for a
+// length that can be bought in any number; parts longest first.
+struct RackJob {
+  static constexpr long kBought = -1;
+  std::vector<float> stock;
+  std::vector<long> on_hand;
+  float min_offcut = 0.0f;  // 0: keep no offcut
+  float cut = 0.0f;
+  std::vector<float> len;
+  std::vector<long> qty;
+};
+
+// One pattern of a rack plan: the stock it is cut from (index into RackJob::stock), how
+// many pieces of that stock are cut this way, and the pieces of each part.
+struct RackPattern {
+  int stock = 0;
+  long times = 0;
+  std::vector<int> count;
+  double leftover = 0.0;  // exact leftover of one piece of stock
+};
+
+struct RackPlan {
+  std::vector<RackPattern> patterns;
+  std::vector<long> not_cut;  // pieces of each part the plan does not cut
+};
+
+// Whole numbers wide enough for exact sums of a plan's lengths.
+__extension__ typedef __int128 RackWide;
+
+// Exact sums of the job's numbers: every float is a whole multiple of one power of two,
+// so sums of them are exact in 128-bit integers.
+class RackArithmetic {
+ public:
+  explicit RackArithmetic(const RackJob& job);
+  // Whether the pattern fits stock s; leftover set when it does.
+  bool fits(const RackJob& job, int s, const std::vector<int>& count, double& leftover) const;
+  // Whether a leftover (as fits gives it) is an offcut to keep.
+  bool is_offcut(const RackJob& job, double leftover) const;
+
+ private:
+  RackWide raw(float value) const;
+  bool exact_ = true;  // false: the numbers span too many binary orders; long double then
+  int shift_ = 0;      // a float v is raw(v) * 2^-shift_
+};
+
+// What the solve found, besides the plan.
+struct RackSolution {
+  RackPlan plan;
+  double bought = 0.0;        // total length bought
+  double waste = 0.0;         // leftovers below MIN OFFCUT (the ones above 0)
+  double lp_bought = 0.0;     // bought length in the LP's optimum
+  int columns = 0;
+};
+
+struct RackLimits {
+  int max_columns = 3000;      // patterns generated in all
+  int max_rounds = 400;        // pricing rounds
+  int lp_iterations = 200000;  // simplex iterations per LP solve
+  long quick_nodes = 2000;     // per quick pricing problem
+  long exact_nodes = 200000;   // per exact pricing problem
+  int cbc_nodes = 1000;        // branch-and-bound nodes over the generated patterns
+};
+
+RackSolution solve_rack(const RackJob& job, const RackLimits& limits = RackLimits{});
+
+// Whether the leftover of a pattern is waste (below MIN OFFCUT), and how much.
+double waste_of(const RackJob& job, const RackArithmetic& exact, double leftover);
+
+// One rack run as _calc_rack makes it (kestor_ls.h): the tables checked, the job solved
+// and its plan written; nothing is written for tables out of range.
+void rack_calc(const char* result_file, int16_t stocks, const float* stock_len,
+               const int16_t* on_hand, float min_offcut, float cut_width, int16_t n,
+               const float* part_len, int16_t* part_qty, const RackLimits& limits = RackLimits{});
+
+// Writes the plan as a rack result file (format in rack_file.cpp and the README) through
+// a temporary file renamed over the target; false when it could not.
+bool write_rack_file(const char* name, const RackJob& job, const RackPlan& plan);
+
+}  // namespace kestor::ls

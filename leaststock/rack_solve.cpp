@@ -1,0 +1,539 @@
+// The rack solve (rack.h), in stages:
+//   1. Column generation on the LP: cover every part at least its quantity, no rack
+//      length more often than on hand (the counts as upper bounds of rows), with one
+//      column per part for pieces left uncut. A column's cost is the weighted sum of the
+//      priorities: pieces not cut, length bought, waste, and the small costs of a rack
+//      piece cut (more for a longer one) and of a new offcut. Patterns are priced by the
+//      exact pricing of the least-stock plans (best_pattern, after quick rounds), twice
+//      per stock length: once on the whole length with the waste in the values (a
+//      leftover below MIN OFFCUT), once on the length less MIN OFFCUT without it (a
+//      leftover kept as an offcut).
+//   2. The LP rounded down, and a greedy repair of what that leaves (best fit into the
+//      pieces of stock already opened, else the shortest rack piece that takes it, else
+//      the longest length to buy, else the piece stays uncut).
+//   3. Branch and bound (CBC) over every generated pattern and the repair's, with the
+//      same costs, starting from that plan.
+//   4. Pieces cut beyond a quantity are given back, equal patterns merged.
+// Why the plans are sound: every pattern is checked by RackArithmetic::fits before it
+// becomes a column, the rack rows keep every rack length within its count, and a plan
+// is taken from the branch and bound only when it passes the same checks again. Work is
+// limited by counts only (RackLimits, CBC on one thread without a clock), so the same
+// job gives the same plan.
+#include "rack.h"
+
+#include "knapsack.h"
+
+#include <CbcModel.hpp>
+#include <ClpSimplex.hpp>
+#include <CoinPackedMatrix.hpp>
+#include <OsiClpSolverInterface.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numeric>
+
+namespace kestor::ls {
+
+namespace {
+
+// Weights of the priorities, in units of the longest stock length; each far above what
+// the next can add up to in any plan a workshop makes.
+constexpr double kUncutPerLength = 1e6;
+constexpr double kUncutPerPiece = 2e3;
+constexpr double kBoughtPerLength = 1e3;
+constexpr double kWastePerLength = 1.0;
+constexpr double kRackPiece = 1e-4;
+constexpr double kRackPiecePerLength = 1e-5;
+constexpr double kNewOffcut = 1e-4;
+
+struct Col {
+  int stock;             // -1: the uncut pieces of part `part`
+  int part = -1;
+  std::vector<int> count;
+  double leftover = 0.0;
+  double cost = 0.0;
+};
+
+class RackSolver {
+ public:
+  RackSolver(const RackJob& job, const RackLimits& limits)
+      : job_(job), limits_(limits), exact_(job) {
+    n_ = static_cast<int>(job.len.size());
+    double longest = 0.0;
+    for (float s : job.stock) longest = std::max(longest, static_cast<double>(s));
+    for (float l : job.len) longest = std::max(longest, static_cast<double>(l));
+    scale_ = longest > 0 ? 1.0 / longest : 1.0;
+    for (int i = 0; i < n_; ++i) {
+      if (job.qty[static_cast<size_t>(i)] > 0) {
+        row_of_part_.push_back(static_cast<int>(part_of_row_.size()));
+        part_of_row_.push_back(i);
+      } else {
+        row_of_part_.push_back(-1);
+      }
+    }
+    for (int s = 0; s < static_cast<int>(job.stock.size()); ++s) {
+      if (job.on_hand[static_cast<size_t>(s)] != RackJob::kBought) {
+        row_of_stock_.push_back(rows() + static_cast<int>(stock_of_row_.size()));
+        stock_of_row_.push_back(s);
+      } else {
+        row_of_stock_.push_back(-1);
+      }
+    }
+  }
+
+  RackSolution solve();
+
+ private:
+  int rows() const { return static_cast<int>(part_of_row_.size()); }
+  int all_rows() const { return rows() + static_cast<int>(stock_of_row_.size()); }
+  bool bought(int s) const { return job_.on_hand[static_cast<size_t>(s)] == RackJob::kBought; }
+
+  // The cost of one piece of stock s cut to a pattern with this leftover.
+  double pattern_cost(int s, double leftover) const {
+    const double length = static_cast<double>(job_.stock[static_cast<size_t>(s)]) * scale_;
+    double cost = bought(s) ? kBoughtPerLength * length
+                            : kRackPiece + kRackPiecePerLength * length;
+    if (exact_.is_offcut(job_, leftover)) cost += kNewOffcut;
+    cost += kWastePerLength * waste_of(job_, exact_, leftover) * scale_;
+    return cost;
+  }
+  double uncut_cost(int i) const {
+    return kUncutPerLength * static_cast<double>(job_.len[static_cast<size_t>(i)]) * scale_ +
+           kUncutPerPiece;
+  }
+
+  // Adds a pattern of stock s when it fits and is new; its index or -1.
+  int add_pattern(int s, const std::vector<int>& count);
+  void add_lp_column(const Col& c);
+  void generate();
+  void price_round(bool exact_round, int& added);
+  std::vector<long> repair(std::vector<long> left, std::vector<long> rack_left,
+                           std::vector<std::pair<int, long>>& plan);
+  std::vector<double> branch_and_bound(const std::vector<double>& start);
+  RackPlan finish(const std::vector<double>& x) const;
+
+  const RackJob& job_;
+  const RackLimits& limits_;
+  RackArithmetic exact_;
+  int n_ = 0;
+  double scale_ = 1.0;
+  std::vector<int> row_of_part_, part_of_row_;
+  std::vector<int> row_of_stock_, stock_of_row_;
+  std::vector<Col> cols_;
+  std::map<std::pair<int, std::vector<int>>, int> index_;
+  ClpSimplex lp_;
+  double lp_bought_ = 0.0;
+};
+
+int RackSolver::add_pattern(int s, const std::vector<int>& count) {
+  bool any = false;
+  for (int c : count) any = any || c > 0;
+  if (!any) return -1;
+  auto key = std::make_pair(s, count);
+  if (auto it = index_.find(key); it != index_.end()) return it->second;
+  double leftover = 0.0;
+  if (!exact_.fits(job_, s, count, leftover)) return -1;
+  Col c{s, -1, count, leftover, pattern_cost(s, leftover)};
+  const int k = static_cast<int>(cols_.size());
+  index_.emplace(std::move(key), k);
+  cols_.push_back(c);
+  add_lp_column(cols_.back());
+  return k;
+}
+
+void RackSolver::add_lp_column(const Col& c) {
+  std::vector<int> rows;
+  std::vector<double> elements;
+  double upper = COIN_DBL_MAX;
+  if (c.stock < 0) {
+    rows.push_back(row_of_part_[static_cast<size_t>(c.part)]);
+    elements.push_back(1.0);
+    upper = static_cast<double>(job_.qty[static_cast<size_t>(c.part)]);
+  } else {
+    for (int i = 0; i < n_; ++i) {
+      if (c.count[static_cast<size_t>(i)] > 0 && row_of_part_[static_cast<size_t>(i)] >= 0) {
+        rows.push_back(row_of_part_[static_cast<size_t>(i)]);
+        elements.push_back(c.count[static_cast<size_t>(i)]);
+      }
+    }
+    if (!bought(c.stock)) {
+      rows.push_back(row_of_stock_[static_cast<size_t>(c.stock)]);
+      elements.push_back(1.0);
+    }
+  }
+  lp_.addColumn(static_cast<int>(rows.size()), rows.data(), elements.data(), 0.0, upper,
+                c.cost);
+}
+
+void RackSolver::price_round(bool exact_round, int& added) {
+  const double* dual = lp_.dualRowSolution();
+  std::vector<double> pi(static_cast<size_t>(n_), 0.0);
+  for (int r = 0; r < rows(); ++r) pi[static_cast<size_t>(part_of_row_[static_cast<size_t>(r)])] = std::max(0.0, dual[r]);
+  const int stocks = static_cast<int>(job_.stock.size());
+  for (int s = 0; s < stocks; ++s) {
+    const double y = bought(s) ? 0.0 : std::min(0.0, dual[row_of_stock_[static_cast<size_t>(s)]]);
+    const double length = static_cast<double>(job_.stock[static_cast<size_t>(s)]);
+    const double base = bought(s) ? kBoughtPerLength * length * scale_
+                                  : kRackPiece + kRackPiecePerLength * length * scale_;
+    // Twice: a leftover counted as waste, and one kept as an offcut.
+    for (int kind = 0; kind < 2; ++kind) {
+      Job pricing;
+      pricing.cut = job_.cut;
+      pricing.len = job_.len;
+      pricing.qty = job_.qty;
+      std::vector<double> value(static_cast<size_t>(n_));
+      double floor = 0.0;
+      if (kind == 0) {
+        pricing.bar = {job_.stock[static_cast<size_t>(s)]};
+        for (int i = 0; i < n_; ++i) {
+          const double width = static_cast<double>(job_.len[static_cast<size_t>(i)]) +
+                               static_cast<double>(job_.cut);
+          value[static_cast<size_t>(i)] =
+              pi[static_cast<size_t>(i)] > 0 ? pi[static_cast<size_t>(i)] + kWastePerLength * width * scale_ : 0.0;
+        }
+        floor = base + kWastePerLength * length * scale_ - y;
+      } else {
+        if (!(job_.min_offcut > 0.0f)) continue;
+        const float room = static_cast<float>(length - static_cast<double>(job_.min_offcut));
+        if (!(room > 0.0f)) continue;
+        pricing.bar = {room};
+        value = pi;
+        floor = base + kNewOffcut - y;
+      }
+      floor += 1e-9 * std::max(1.0, std::fabs(floor));
+      const PricingLimits quick{limits_.quick_nodes, 0, 200000};
+      const PricingLimits full{limits_.exact_nodes, 0, 200000};
+      const BestPattern p = exact_round
+                                ? best_pattern(pricing, 0, value, pricing.qty, floor, full)
+                                : quick_pattern(pricing, 0, value, pricing.qty, floor, quick);
+      const size_t before = cols_.size();
+      if (p.value > floor) add_pattern(s, p.count);
+      for (const std::vector<int>& more : p.runners_up) add_pattern(s, more);
+      added += static_cast<int>(cols_.size() - before);
+    }
+  }
+}
+
+void RackSolver::generate() {
+  lp_.setLogLevel(0);
+  lp_.messageHandler()->setLogLevel(0);
+  lp_.setMaximumIterations(limits_.lp_iterations);
+  lp_.resize(all_rows(), 0);
+  for (int r = 0; r < rows(); ++r) {
+    lp_.setRowLower(r, static_cast<double>(job_.qty[static_cast<size_t>(part_of_row_[static_cast<size_t>(r)])]));
+    lp_.setRowUpper(r, COIN_DBL_MAX);
+  }
+  for (size_t k = 0; k < stock_of_row_.size(); ++k) {
+    const int r = rows() + static_cast<int>(k);
+    lp_.setRowLower(r, -COIN_DBL_MAX);
+    lp_.setRowUpper(r, static_cast<double>(job_.on_hand[static_cast<size_t>(stock_of_row_[k])]));
+  }
+  // Start: the uncut pieces of each part, and as many pieces of one part as fit on each
+  // stock length.
+  for (int i : part_of_row_) {
+    Col c{-1, i, {}, 0.0, uncut_cost(i)};
+    cols_.push_back(c);
+    add_lp_column(cols_.back());
+  }
+  for (int i : part_of_row_) {
+    for (int s = 0; s < static_cast<int>(job_.stock.size()); ++s) {
+      std::vector<int> count(static_cast<size_t>(n_), 0);
+      double leftover = 0.0;
+      for (long k = 1; k <= job_.qty[static_cast<size_t>(i)]; ++k) {
+        count[static_cast<size_t>(i)] = static_cast<int>(k);
+        if (!exact_.fits(job_, s, count, leftover)) {
+          count[static_cast<size_t>(i)] = static_cast<int>(k - 1);
+          break;
+        }
+      }
+      add_pattern(s, count);
+    }
+  }
+  int quick_rounds = 0;
+  for (int round = 0; round < limits_.max_rounds; ++round) {
+    lp_.primal();
+    if (static_cast<int>(cols_.size()) >= limits_.max_columns) break;
+    int added = 0;
+    if (quick_rounds < 4) {
+      ++quick_rounds;
+      price_round(false, added);
+      if (added > 0) continue;
+    }
+    quick_rounds = 0;
+    price_round(true, added);
+    if (added == 0) break;
+  }
+  lp_.primal();
+  const double* x = lp_.primalColumnSolution();
+  lp_bought_ = 0.0;
+  for (size_t k = 0; k < cols_.size(); ++k) {
+    if (cols_[k].stock >= 0 && bought(cols_[k].stock))
+      lp_bought_ += x[k] * static_cast<double>(job_.stock[static_cast<size_t>(cols_[k].stock)]);
+  }
+}
+
+std::vector<long> RackSolver::repair(std::vector<long> left, std::vector<long> rack_left,
+                                     std::vector<std::pair<int, long>>& plan) {
+  struct Open {
+    int stock;
+    std::vector<int> count;
+  };
+  std::vector<Open> open;
+  const int stocks = static_cast<int>(job_.stock.size());
+  for (int i = 0; i < n_; ++i) {
+    while (left[static_cast<size_t>(i)] > 0) {
+      // Best fit: the opened piece of stock the part leaves least of.
+      int best = -1;
+      double best_left = 0.0;
+      for (size_t o = 0; o < open.size(); ++o) {
+        std::vector<int> count = open[o].count;
+        ++count[static_cast<size_t>(i)];
+        double leftover = 0.0;
+        if (exact_.fits(job_, open[o].stock, count, leftover) &&
+            (best < 0 || leftover < best_left)) {
+          best = static_cast<int>(o);
+          best_left = leftover;
+        }
+      }
+      if (best < 0) {
+        // A new piece: the shortest rack piece that takes the part, else the longest
+        // length to buy.
+        int chosen = -1;
+        std::vector<int> one(static_cast<size_t>(n_), 0);
+        one[static_cast<size_t>(i)] = 1;
+        for (int s = 0; s < stocks; ++s) {
+          double leftover = 0.0;
+          if (bought(s) || rack_left[static_cast<size_t>(s)] <= 0 ||
+              !exact_.fits(job_, s, one, leftover))
+            continue;
+          if (chosen < 0 || job_.stock[static_cast<size_t>(s)] < job_.stock[static_cast<size_t>(chosen)]) chosen = s;
+        }
+        if (chosen < 0) {
+          for (int s = 0; s < stocks; ++s) {
+            double leftover = 0.0;
+            if (!bought(s) || !exact_.fits(job_, s, one, leftover)) continue;
+            if (chosen < 0 || job_.stock[static_cast<size_t>(s)] > job_.stock[static_cast<size_t>(chosen)]) chosen = s;
+          }
+        }
+        if (chosen < 0) break;  // no stock takes this part: its pieces stay uncut
+        if (!bought(chosen)) --rack_left[static_cast<size_t>(chosen)];
+        open.push_back(Open{chosen, std::vector<int>(static_cast<size_t>(n_), 0)});
+        best = static_cast<int>(open.size()) - 1;
+      }
+      ++open[static_cast<size_t>(best)].count[static_cast<size_t>(i)];
+      --left[static_cast<size_t>(i)];
+    }
+  }
+  for (const Open& o : open) {
+    const int k = add_pattern(o.stock, o.count);
+    if (k >= 0) plan.emplace_back(k, 1);
+  }
+  return left;
+}
+
+std::vector<double> RackSolver::branch_and_bound(const std::vector<double>& start) {
+  const int ncols = static_cast<int>(cols_.size());
+  CoinPackedMatrix matrix(true, 0, 0);
+  matrix.setDimensions(all_rows(), 0);
+  std::vector<double> lower(static_cast<size_t>(ncols), 0.0), upper(static_cast<size_t>(ncols)),
+      objective(static_cast<size_t>(ncols));
+  double start_cost = 0.0;
+  for (int k = 0; k < ncols; ++k) {
+    const Col& c = cols_[static_cast<size_t>(k)];
+    std::vector<int> rows;
+    std::vector<double> elements;
+    double most = 0.0;
+    if (c.stock < 0) {
+      rows.push_back(row_of_part_[static_cast<size_t>(c.part)]);
+      elements.push_back(1.0);
+      most = static_cast<double>(job_.qty[static_cast<size_t>(c.part)]);
+    } else {
+      for (int i = 0; i < n_; ++i) {
+        const int r = row_of_part_[static_cast<size_t>(i)];
+        if (c.count[static_cast<size_t>(i)] > 0 && r >= 0) {
+          rows.push_back(r);
+          elements.push_back(c.count[static_cast<size_t>(i)]);
+          most = std::max(most, std::ceil(static_cast<double>(job_.qty[static_cast<size_t>(i)]) /
+                                          c.count[static_cast<size_t>(i)]));
+        }
+      }
+      if (!bought(c.stock)) {
+        rows.push_back(row_of_stock_[static_cast<size_t>(c.stock)]);
+        elements.push_back(1.0);
+        most = std::min(most, static_cast<double>(job_.on_hand[static_cast<size_t>(c.stock)]));
+      }
+    }
+    matrix.appendCol(static_cast<int>(rows.size()), rows.data(), elements.data());
+    upper[static_cast<size_t>(k)] = most;
+    objective[static_cast<size_t>(k)] = c.cost;
+    start_cost += c.cost * start[static_cast<size_t>(k)];
+  }
+  std::vector<double> row_lower(static_cast<size_t>(all_rows())), row_upper(static_cast<size_t>(all_rows()));
+  for (int r = 0; r < rows(); ++r) {
+    row_lower[static_cast<size_t>(r)] = static_cast<double>(job_.qty[static_cast<size_t>(part_of_row_[static_cast<size_t>(r)])]);
+    row_upper[static_cast<size_t>(r)] = COIN_DBL_MAX;
+  }
+  for (size_t k = 0; k < stock_of_row_.size(); ++k) {
+    row_lower[static_cast<size_t>(rows()) + k] = -COIN_DBL_MAX;
+    row_upper[static_cast<size_t>(rows()) + k] =
+        static_cast<double>(job_.on_hand[static_cast<size_t>(stock_of_row_[k])]);
+  }
+  OsiClpSolverInterface solver;
+  solver.messageHandler()->setLogLevel(0);
+  solver.loadProblem(matrix, lower.data(), upper.data(), objective.data(), row_lower.data(),
+                     row_upper.data());
+  for (int k = 0; k < ncols; ++k) solver.setInteger(k);
+  solver.getModelPtr()->setMaximumIterations(limits_.lp_iterations);
+  CbcModel model(solver);
+  model.setLogLevel(0);
+  model.messageHandler()->setLogLevel(0);
+  model.setNumberThreads(0);
+  model.setMaximumNodes(limits_.cbc_nodes);
+  model.setBestSolution(start.data(), ncols, start_cost, false);
+  model.setAllowableGap(1e-7);
+  model.branchAndBound();
+  const double* solution = model.bestSolution();
+  if (solution == nullptr) return start;
+  std::vector<double> x(static_cast<size_t>(ncols));
+  double cost = 0.0;
+  for (int k = 0; k < ncols; ++k) {
+    x[static_cast<size_t>(k)] = std::floor(solution[k] + 0.5);
+    cost += x[static_cast<size_t>(k)] * cols_[static_cast<size_t>(k)].cost;
+  }
+  // Only a plan that covers the demand within the counts, and costs less, replaces it.
+  std::vector<double> covered(static_cast<size_t>(n_), 0.0), used(job_.stock.size(), 0.0);
+  for (int k = 0; k < ncols; ++k) {
+    const Col& c = cols_[static_cast<size_t>(k)];
+    if (c.stock < 0) {
+      covered[static_cast<size_t>(c.part)] += x[static_cast<size_t>(k)];
+      continue;
+    }
+    used[static_cast<size_t>(c.stock)] += x[static_cast<size_t>(k)];
+    for (int i = 0; i < n_; ++i) covered[static_cast<size_t>(i)] += x[static_cast<size_t>(k)] * c.count[static_cast<size_t>(i)];
+  }
+  for (int i = 0; i < n_; ++i) {
+    if (covered[static_cast<size_t>(i)] < static_cast<double>(job_.qty[static_cast<size_t>(i)])) return start;
+  }
+  for (size_t s = 0; s < job_.stock.size(); ++s) {
+    if (!bought(static_cast<int>(s)) && used[s] > static_cast<double>(job_.on_hand[s])) return start;
+  }
+  return cost < start_cost ? x : start;
+}
+
+RackPlan RackSolver::finish(const std::vector<double>& x) const {
+  RackPlan plan;
+  plan.not_cut.assign(static_cast<size_t>(n_), 0);
+  std::vector<RackPattern> entries;
+  for (size_t k = 0; k < cols_.size(); ++k) {
+    const long times = static_cast<long>(x[k]);
+    if (times <= 0) continue;
+    if (cols_[k].stock < 0) continue;
+    entries.push_back(RackPattern{cols_[k].stock, times, cols_[k].count, cols_[k].leftover});
+  }
+  // Pieces beyond a quantity go back, from the last patterns first: whole copies of a
+  // pattern where they suffice, else one copy loses them.
+  std::vector<long> cut(static_cast<size_t>(n_), 0);
+  for (const RackPattern& e : entries) {
+    for (int i = 0; i < n_; ++i) cut[static_cast<size_t>(i)] += e.times * e.count[static_cast<size_t>(i)];
+  }
+  for (int i = 0; i < n_; ++i) {
+    long extra = cut[static_cast<size_t>(i)] - job_.qty[static_cast<size_t>(i)];
+    for (size_t e = entries.size(); e-- > 0 && extra > 0;) {
+      RackPattern& p = entries[e];
+      const int c = p.count[static_cast<size_t>(i)];
+      if (c == 0 || p.times == 0) continue;
+      // Every copy loses min(c, extra / times) pieces where that is whole, else one copy
+      // is split off and loses what is left.
+      const long each = std::min<long>(c, extra / p.times);
+      if (each > 0) {
+        p.count[static_cast<size_t>(i)] -= static_cast<int>(each);
+        extra -= each * p.times;
+      }
+      if (extra > 0 && p.count[static_cast<size_t>(i)] > 0) {
+        RackPattern one = p;
+        one.times = 1;
+        const long take = std::min<long>(one.count[static_cast<size_t>(i)], extra);
+        one.count[static_cast<size_t>(i)] -= static_cast<int>(take);
+        extra -= take;
+        --p.times;
+        entries.push_back(one);
+      }
+    }
+    if (extra < 0) plan.not_cut[static_cast<size_t>(i)] = -extra;
+  }
+  // Recount leftovers, drop empty patterns (their stock is not cut), merge equal ones.
+  std::map<std::pair<int, std::vector<int>>, long> merged;
+  for (const RackPattern& e : entries) {
+    bool any = false;
+    for (int c : e.count) any = any || c > 0;
+    if (!any || e.times <= 0) continue;
+    merged[{e.stock, e.count}] += e.times;
+  }
+  for (const auto& [key, times] : merged) {
+    RackPattern p{key.first, times, key.second, 0.0};
+    if (!exact_.fits(job_, p.stock, p.count, p.leftover)) continue;  // cannot happen
+    plan.patterns.push_back(p);
+  }
+  // Longest stock first, rack before bought, then most pieces of stock.
+  std::stable_sort(plan.patterns.begin(), plan.patterns.end(),
+                   [&](const RackPattern& a, const RackPattern& b) {
+                     const float la = job_.stock[static_cast<size_t>(a.stock)];
+                     const float lb = job_.stock[static_cast<size_t>(b.stock)];
+                     if (la != lb) return la > lb;
+                     if (bought(a.stock) != bought(b.stock)) return !bought(a.stock);
+                     if (a.times != b.times) return a.times > b.times;
+                     return a.count > b.count;
+                   });
+  return plan;
+}
+
+RackSolution RackSolver::solve() {
+  RackSolution solution;
+  if (part_of_row_.empty()) {
+    solution.plan.not_cut.assign(static_cast<size_t>(n_), 0);
+    return solution;
+  }
+  generate();
+  // The LP rounded down, and the repair of what it leaves.
+  const double* lpx = lp_.primalColumnSolution();
+  std::vector<double> start(cols_.size(), 0.0);
+  std::vector<long> left(job_.qty.begin(), job_.qty.end());
+  std::vector<long> rack_left(job_.on_hand.begin(), job_.on_hand.end());
+  for (size_t k = 0; k < cols_.size(); ++k) {
+    if (cols_[k].stock < 0) continue;
+    const double t = std::floor(lpx[k] + 1e-7);
+    if (t <= 0) continue;
+    start[k] = t;
+    if (!bought(cols_[k].stock)) rack_left[static_cast<size_t>(cols_[k].stock)] -= static_cast<long>(t);
+    for (int i = 0; i < n_; ++i)
+      left[static_cast<size_t>(i)] -= static_cast<long>(t) * cols_[k].count[static_cast<size_t>(i)];
+  }
+  for (long& l : left) l = std::max(0L, l);
+  std::vector<std::pair<int, long>> repaired;
+  const std::vector<long> uncut = repair(left, rack_left, repaired);
+  start.resize(cols_.size(), 0.0);
+  for (const auto& [k, t] : repaired) start[static_cast<size_t>(k)] += static_cast<double>(t);
+  for (size_t k = 0; k < cols_.size(); ++k) {
+    if (cols_[k].stock < 0) start[k] = static_cast<double>(uncut[static_cast<size_t>(cols_[k].part)]);
+  }
+  const std::vector<double> x = branch_and_bound(start);
+  solution.plan = finish(x);
+  solution.columns = static_cast<int>(cols_.size());
+  solution.lp_bought = lp_bought_;
+  for (const RackPattern& p : solution.plan.patterns) {
+    if (bought(p.stock))
+      solution.bought += static_cast<double>(job_.stock[static_cast<size_t>(p.stock)]) * static_cast<double>(p.times);
+    solution.waste += waste_of(job_, exact_, p.leftover) * static_cast<double>(p.times);
+  }
+  return solution;
+}
+
+}  // namespace
+
+RackSolution solve_rack(const RackJob& job, const RackLimits& limits) {
+  RackSolver solver(job, limits);
+  return solver.solve();
+}
+
+}  // namespace kestor::ls

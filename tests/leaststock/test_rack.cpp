@@ -1,0 +1,163 @@
+// The rack entry of the built libkestor_ls.so, loaded by name as the helper loads it, with
+// the independent checker over the benchmark's families, known plans and the same bytes
+// twice.
+#include "optimiser_test_support.h"
+#include "rack_checker.h"
+#include "rack_jobs.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <filesystem>
+
+namespace kestor::ls::testing {
+namespace {
+
+using RackFunction = int16_t (*)(const char*, int16_t, const float*, const int16_t*, float, float,
+                                 int16_t, const float*, int16_t*);
+
+RackFunction rack_entry() {
+  static RackFunction calc = [] {
+    void* library = dlopen(KESTOR_LS_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    return library ? reinterpret_cast<RackFunction>(dlsym(library, "_calc_rack")) : nullptr;
+  }();
+  return calc;
+}
+
+// Runs the call into a file of the test's scratch directory; the file's bytes, or
+// "(none)" when none was written.
+std::string run(const RackCall& call) {
+  const auto file = kestor::opt::testing::ScratchDir() / "rack.out";
+  std::filesystem::remove(file);
+  std::vector<float> len = call.len;
+  std::vector<int16_t> qty = call.qty;
+  EXPECT_EQ(rack_entry()(file.c_str(), static_cast<int16_t>(call.stock.size()), call.stock.data(),
+                         call.on_hand.data(), call.min_offcut, call.cut, call.n(), len.data(),
+                         qty.data()),
+            0);
+  EXPECT_EQ(qty[0], call.n());
+  if (!std::filesystem::exists(file)) return "(none)";
+  return kestor::opt::testing::ReadFile(file);
+}
+
+RackCall simple(std::vector<float> stock, std::vector<int16_t> on_hand, float min_offcut,
+                float cut, std::vector<std::pair<float, int16_t>> parts) {
+  RackCall call;
+  call.stock = std::move(stock);
+  call.on_hand = std::move(on_hand);
+  call.min_offcut = min_offcut;
+  call.cut = cut;
+  for (const auto& [l, q] : parts) {
+    call.len.push_back(l);
+    call.qty.push_back(q);
+  }
+  return call;
+}
+
+TEST(RackEntry, Exported) { ASSERT_NE(rack_entry(), nullptr); }
+
+TEST(RackEntry, TenPartsFromTenBarsTakeTwo) {
+  for (float min_offcut : {0.0f, 500.0f}) {
+    const RackCall call = simple({6000}, {10}, min_offcut, 0, {{1000, 10}});
+    const std::string file = run(call);
+    const RackCheck check = check_rack_file(call, file);
+    ASSERT_TRUE(check.ok) << check.message << "\n" << file;
+    EXPECT_EQ(check.rack_pieces, 2) << file;
+    EXPECT_EQ(check.not_cut, 0);
+  }
+}
+
+TEST(RackEntry, RackFirstThenBuysTheRest) {
+  // Two rack bars take twelve parts; the other eight need a bought bar of 12 m, not two
+  // of 6 m... and not the 12 m for what the rack can take.
+  const RackCall call = simple({6000, 6000, 12000}, {2, -1, -1}, 500, 0, {{1000, 20}});
+  const std::string file = run(call);
+  const RackCheck check = check_rack_file(call, file);
+  ASSERT_TRUE(check.ok) << check.message << "\n" << file;
+  EXPECT_EQ(check.rack_pieces, 2) << file;
+  EXPECT_EQ(check.bought, 12000.0) << file;
+  EXPECT_EQ(file,
+            "RACK PLAN\r\nFROM STOCK:\r\n2 x 6000 =  1000 + 1000 + 1000 + 1000 + 1000 + 1000 ; "
+            "residue 0\r\nBUY:\r\n1 x 12000 =  1000 + 1000 + 1000 + 1000 + 1000 + 1000 + 1000 +"
+            " 1000 ; residue 4000\r\nSTOCK:\r\nRACK 6000 2 2\r\nBUY 6000 0\r\nBUY 12000 1\r\n"
+            "OFFCUTS:\r\n4000 1\r\nNOT CUT:\r\nTOTAL:\r\n12000 0 4000\r\n");
+}
+
+TEST(RackEntry, OffcutsAreNotWaste) {
+  // A leftover of 400 is waste below MIN OFFCUT 500, an offcut at 300.
+  for (float min_offcut : {500.0f, 300.0f}) {
+    const RackCall call = simple({2000}, {1}, min_offcut, 0, {{1600, 1}});
+    const RackCheck check = check_rack_file(call, run(call));
+    ASSERT_TRUE(check.ok) << check.message;
+    EXPECT_EQ(check.waste, min_offcut > 400 ? 400.0 : 0.0);
+  }
+}
+
+TEST(RackEntry, TooSmallListsThePiecesNotCut) {
+  // 3 x 2500 hold three parts of 2400 (cut width 3) and one of 900 beside none of them.
+  const RackCall call = simple({2500}, {3}, 0, 3, {{2400, 4}, {900, 2}});
+  const std::string file = run(call);
+  const RackCheck check = check_rack_file(call, file);
+  ASSERT_TRUE(check.ok) << check.message << "\n" << file;
+  EXPECT_NE(file.find("NOT CUT:\r\n2400 1\r\n900 2\r\nTOTAL:"), std::string::npos) << file;
+  // A part longer than every stock length is never cut.
+  const RackCall longer = simple({2500}, {3}, 0, 3, {{3000, 1}, {1000, 2}});
+  const std::string file2 = run(longer);
+  const RackCheck check2 = check_rack_file(longer, file2);
+  ASSERT_TRUE(check2.ok) << check2.message << "\n" << file2;
+  EXPECT_NE(file2.find("NOT CUT:\r\n3000 1\r\nTOTAL:"), std::string::npos) << file2;
+}
+
+TEST(RackEntry, FitsInRealNumbers) {
+  // 3 x 0.1 + 2 cuts of 0.05 = 0.4 in real numbers: fits a bar of 0.4, not one a float
+  // step shorter, whatever float rounding along the way would say.
+  const RackCall call = simple({0.4f}, {5}, 0, 0.05f, {{0.1f, 3}});
+  const RackCheck check = check_rack_file(call, run(call));
+  ASSERT_TRUE(check.ok) << check.message;
+  EXPECT_EQ(check.rack_pieces, 1);
+}
+
+TEST(RackEntry, RefusedCallsWriteNothing) {
+  const RackCall good = simple({6000}, {1}, 0, 0, {{1000, 1}});
+  RackCall bad = good;
+  bad.on_hand = {0};
+  EXPECT_EQ(run(bad), "(none)");
+  bad = good;
+  bad.min_offcut = -1;
+  EXPECT_EQ(run(bad), "(none)");
+  bad = simple({6000}, {1}, 0, 0, {{1000, 1}, {2000, 1}});  // not descending
+  EXPECT_EQ(run(bad), "(none)");
+}
+
+#ifdef KESTOR_SANITIZE_BUILD
+constexpr unsigned kSeeds = 1;
+#else
+constexpr unsigned kSeeds = 3;
+#endif
+
+TEST(RackEntry, FamiliesPassTheChecker) {
+  for (unsigned seed = 1; seed <= kSeeds; ++seed) {
+    const RackCall calls[] = {jobs::offcut_rack(seed, 5, 1, 15), jobs::offcut_rack(seed, 30, 2, 40),
+                              jobs::cut_rack(seed, 10, 20), jobs::small_rack(seed, 10, 20, 0.6)};
+    for (size_t k = 0; k < std::size(calls); ++k) {
+      const std::string file = run(calls[k]);
+      const RackCheck check = check_rack_file(calls[k], file);
+      ASSERT_TRUE(check.ok) << "seed " << seed << " family " << k << ": " << check.message << "\n"
+                            << file;
+      // Where a plan cutting everything is known (it can buy, or the rack was cut into
+      // the parts), that is what comes out; a rack too small leaves pieces uncut.
+      if (k < 3) EXPECT_EQ(check.not_cut, 0) << "seed " << seed << " family " << k;
+      else EXPECT_GT(check.not_cut, 0) << "seed " << seed;
+    }
+  }
+}
+
+TEST(RackEntry, SameBytesTwice) {
+  const RackCall call = jobs::offcut_rack(7, 20, 2, 30);
+  const std::string first = run(call);
+  EXPECT_EQ(run(call), first);
+}
+
+}  // namespace
+}  // namespace kestor::ls::testing
