@@ -390,6 +390,10 @@ std::vector<double> RackSolver::branch_and_bound(const std::vector<double>& star
   model.messageHandler()->setLogLevel(0);
   model.setNumberThreads(0);
   model.setMaximumNodes(limits_.cbc_nodes);
+  // The search looks for a plan near the LP among many near ones, not for a proof: each
+  // node without strong branching costs about half as much.
+  model.setNumberStrong(0);
+  model.setNumberBeforeTrust(0);
   model.setBestSolution(start.data(), ncols, start_cost, false);
   model.setAllowableGap(1e-7);
   model.branchAndBound();
