@@ -34,9 +34,9 @@ namespace kestor::ls {
 
 namespace {
 
-struct GrowingText {
+// A text with printf-like appends.
+struct Text {
   std::string chars;
-
   __attribute__((format(printf, 2, 3))) void append(const char* format, ...) {
     char piece[128];
     va_list args;
@@ -45,10 +45,33 @@ struct GrowingText {
     va_end(args);
     if (wanted > 0) chars.append(piece, static_cast<size_t>(std::min<int>(wanted, sizeof piece - 1)));
   }
-  size_t size() const { return chars.size(); }
-  void drop_last() {
-    if (!chars.empty()) chars.pop_back();
+};
+
+// The patterns of one section (from the rack, or bought) as the pattern-line writer reads
+// them: the pieces of a pattern are its counts of each part, longest first.
+class Section final : public opt::PlanLines {
+ public:
+  Section(const RackJob& job, const RackPlan& plan, bool bought) {
+    for (const RackPattern& p : plan.patterns) {
+      if ((job.on_hand[static_cast<size_t>(p.stock)] == RackJob::kBought) != bought) continue;
+      const size_t first = piece_.size();
+      for (size_t i = 0; i < p.count.size(); ++i)
+        piece_.insert(piece_.end(), static_cast<size_t>(p.count[i]), job.len[i]);
+      first_.push_back(first);
+      lines_.push_back({p.stock, p.times, static_cast<int>(piece_.size() - first),
+                        p.leftover > 0.0 ? static_cast<float>(p.leftover) : 0.0f});
+    }
   }
+  int patterns() const override { return static_cast<int>(lines_.size()); }
+  opt::PatternLine pattern(int i) const override { return lines_[static_cast<size_t>(i)]; }
+  float piece_length(int i, int k) const override {
+    return piece_[first_[static_cast<size_t>(i)] + static_cast<size_t>(k)];
+  }
+
+ private:
+  std::vector<opt::PatternLine> lines_;
+  std::vector<float> piece_;
+  std::vector<size_t> first_;
 };
 
 float offcut_length(double leftover) {
@@ -66,40 +89,27 @@ bool write_rack_file(const char* name, const RackJob& job, const RackPlan& plan)
   std::FILE* const file = replacement.file;
   const RackArithmetic exact(job);
 
-  GrowingText out;
-  out.append("RACK PLAN\n");
   std::vector<long> used(job.stock.size(), 0);
   std::map<float, long, std::greater<float>> offcuts;
   double bought = 0.0, waste = 0.0, offcut_total = 0.0;
-  for (int bought_part = 0; bought_part < 2; ++bought_part) {
-    out.append(bought_part ? "BUY:\n" : "FROM STOCK:\n");
-    for (const RackPattern& p : plan.patterns) {
-      const bool is_bought = job.on_hand[static_cast<size_t>(p.stock)] == RackJob::kBought;
-      if (is_bought != (bought_part == 1)) continue;
-      const float length = job.stock[static_cast<size_t>(p.stock)];
-      used[static_cast<size_t>(p.stock)] += p.times;
-      if (is_bought) bought += static_cast<double>(length) * static_cast<double>(p.times);
-      if (exact.is_offcut(job, p.leftover)) {
-        const float off = offcut_length(p.leftover);
-        offcuts[off] += p.times;
-        offcut_total += static_cast<double>(off) * static_cast<double>(p.times);
-      } else {
-        waste += waste_of(job, exact, p.leftover) * static_cast<double>(p.times);
-      }
-      std::vector<float> piece;
-      for (size_t i = 0; i < p.count.size(); ++i)
-        piece.insert(piece.end(), static_cast<size_t>(p.count[i]), job.len[i]);
-      const float residue = p.leftover > 0.0 ? static_cast<float>(p.leftover) : 0.0f;
-      // The pattern text wraps by its own length, as in every result file.
-      GrowingText text;
-      opt::append_pattern_text(
-          text, length, static_cast<int>(piece.size()),
-          [&](int k) { return piece[static_cast<size_t>(k)]; }, residue);
-      out.append("%ld x ", p.times);
-      out.chars += text.chars;
-      out.append("\n");
+  for (const RackPattern& p : plan.patterns) {
+    const float length = job.stock[static_cast<size_t>(p.stock)];
+    used[static_cast<size_t>(p.stock)] += p.times;
+    if (job.on_hand[static_cast<size_t>(p.stock)] == RackJob::kBought)
+      bought += static_cast<double>(length) * static_cast<double>(p.times);
+    if (exact.is_offcut(job, p.leftover)) {
+      const float off = offcut_length(p.leftover);
+      offcuts[off] += p.times;
+      offcut_total += static_cast<double>(off) * static_cast<double>(p.times);
+    } else {
+      waste += waste_of(job, exact, p.leftover) * static_cast<double>(p.times);
     }
   }
+  opt::put_crlf_text(file, "RACK PLAN\nFROM STOCK:\n");
+  opt::put_pattern_lines(file, job.stock.data(), Section(job, plan, false));
+  opt::put_crlf_text(file, "BUY:\n");
+  opt::put_pattern_lines(file, job.stock.data(), Section(job, plan, true));
+  Text out;
   out.append("STOCK:\n");
   for (size_t s = 0; s < job.stock.size(); ++s) {
     if (job.on_hand[s] == RackJob::kBought)
@@ -114,7 +124,7 @@ bool write_rack_file(const char* name, const RackJob& job, const RackPlan& plan)
     if (plan.not_cut[i] > 0) out.append("%.9g %ld\n", static_cast<double>(job.len[i]), plan.not_cut[i]);
   }
   out.append("TOTAL:\n%.15g %.15g %.15g\n", bought, waste, offcut_total);
-  opt::put_text(file, out.chars.c_str());
+  opt::put_crlf_text(file, out.chars.c_str());
   return opt::commit_replacement(replacement);
 }
 

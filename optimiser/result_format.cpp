@@ -164,4 +164,15 @@ bool write_plan_lines(const char* name, const float* bar_lengths, int last_bar_i
   return true;
 }
 
+void put_pattern_lines(std::FILE* file, const float* bar_lengths, const PlanLines& plan) {
+  CNumericLocale c_numbers;
+  for (int i = 0; i < plan.patterns(); ++i) {
+    const PatternLine line = plan.pattern(i);
+    const float r = line.residue < 0.0f ? 0.0f : line.residue;
+    put_pattern_line<GrowingText>(file, plan, i, line, bar_lengths[line.bar], r);
+  }
+}
+
+void put_crlf_text(std::FILE* file, const char* text) { put_text(file, text); }
+
 }  // namespace kestor::opt

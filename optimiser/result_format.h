@@ -8,6 +8,7 @@
 
 #include "table_limits.h"
 
+#include <cstdio>
 #include <locale.h>
 
 namespace kestor::opt {
@@ -56,5 +57,11 @@ class PlanLines {
 // plan cuts of each slot.
 bool write_plan_lines(const char* name, const float* bar_lengths, int last_bar_index,
                       const PlanLines& plan, long long* bars_used);
+
+// The pattern lines of a plan alone, in the same form, on stock lengths
+// bar_lengths[PatternLine::bar] (any number of them), into a file opened in binary mode;
+// and text with each "\n" written as CR LF. The rack result file is built of these.
+void put_pattern_lines(std::FILE* file, const float* bar_lengths, const PlanLines& plan);
+void put_crlf_text(std::FILE* file, const char* text);
 
 }  // namespace kestor::opt

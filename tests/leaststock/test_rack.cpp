@@ -9,7 +9,10 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <set>
+#include <string>
 
 namespace kestor::ls::testing {
 namespace {
@@ -55,7 +58,25 @@ RackCall simple(std::vector<float> stock, std::vector<int16_t> on_hand, float mi
   return call;
 }
 
-TEST(RackEntry, Exported) { ASSERT_NE(rack_entry(), nullptr); }
+// kestor_ls exports _calc and _calc_rack and nothing else (a sanitizer's runtime aside).
+TEST(RackEntry, ExportedBesideCalcOnly) {
+  ASSERT_NE(rack_entry(), nullptr);
+  std::set<std::string> exported;
+  FILE* nm = popen((std::string("nm -D --defined-only '") + KESTOR_LS_LIBRARY + "'").c_str(), "r");
+  ASSERT_NE(nm, nullptr);
+  char line[512];
+  while (std::fgets(line, sizeof line, nm) != nullptr) {
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    const std::string name = text.substr(text.rfind(' ') + 1);
+    if (name.rfind("__asan", 0) == 0 || name.rfind("__ubsan", 0) == 0 ||
+        name.rfind("__sanitizer", 0) == 0 || name.rfind("__lsan", 0) == 0 || name.empty())
+      continue;
+    exported.insert(name);
+  }
+  pclose(nm);
+  EXPECT_EQ(exported, (std::set<std::string>{"_calc", "_calc_rack"}));
+}
 
 TEST(RackEntry, TenPartsFromTenBarsTakeTwo) {
   for (float min_offcut : {0.0f, 500.0f}) {
