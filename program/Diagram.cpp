@@ -36,7 +36,7 @@ CutPlan PlanOfResultWindow(const Output& output) {
   CutPlan plan;
   std::vector<std::string> lines;
   for (const QString& entry : output.listEntries()) lines.push_back(Local(entry));
-  ParsePatternLines(lines, plan);
+  ParsePatternLines(lines, plan, output.runTables());
   plan.cutWidth = output.cutWidth();
   // The bar lengths the window shows: the slots of the last run, which are not empty.
   for (int i = 0; i < 4; ++i) {
@@ -86,6 +86,8 @@ Diagram::Diagram(const Output& output, QWidget* parent) : QWidget(parent), outpu
   setWindowTitle(QStringLiteral("DIAGRAM"));
   setFont(SansFont(kScreenPoints));
   setGeometry(TwipsRect(this, 1230, 1530, 9600, 6600));
+  // Narrower than 2.5 inches a sheet has no room for a bar beside its count and length.
+  setMinimumWidth(Twips(this, 3600));
 
   scroll_ = new QScrollArea(this);
   scroll_->setObjectName(QStringLiteral("Scroll"));

@@ -251,7 +251,7 @@ void Finput::finishRun() {
     fail(out->errorText());
     return;
   }
-  out->completeRun(request.cutWidth, runCutWidthText_);
+  out->completeRun(request.cutWidth, runCutWidthText_, request.barLen);
   printt()->show();
   printt()->setCutToLengthEnabled(true);
   out->show();

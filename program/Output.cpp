@@ -113,9 +113,15 @@ Output::Output(const ModuleState& state, QWidget* parent) : QWidget(parent), sta
   connect(showDiagram_, &QPushButton::clicked, this, &Output::showDiagram);
 }
 
-void Output::completeRun(float cutWidth, const QString& cutWidthText) {
+void Output::completeRun(float cutWidth, const QString& cutWidthText,
+                         const std::array<float, 5>& barLen) {
   cutWidth_ = cutWidth;
   cutWidthText_ = cutWidthText;
+  run_ = {};
+  const int last = std::clamp<int>(state_.NextSlot, 1, 101);
+  for (int i = 1; i < last; ++i) run_.parts.push_back({state_.PartLen[i], state_.PartQty[i]});
+  for (const float bar : barLen)
+    if (bar > 0) run_.bars.push_back(bar);
   if (diagram_ && diagram_->isVisible()) diagram_->refresh();
 }
 

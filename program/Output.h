@@ -4,6 +4,10 @@
 // report is written from its controls.
 #pragma once
 
+#include "cutplan.h"
+
+#include <array>
+
 #include <QFont>
 #include <QPointer>
 #include <QString>
@@ -43,12 +47,16 @@ class Output : public QWidget {
 
   // The calculation run calls this after every LoadResult that succeeded: the window keeps
   // the cut width the run used with its plan, as a value and as the text of the cut-width
-  // field it was read from, and an open diagram window draws the plan anew.
-  void completeRun(float cutWidth, const QString& cutWidthText);
+  // field it was read from, and the bar table (barLen, unused slots 0) and part table it
+  // cut (the part list cannot change during a run); an open diagram window draws the plan
+  // anew.
+  void completeRun(float cutWidth, const QString& cutWidthText,
+                   const std::array<float, 5>& barLen = {});
   float cutWidth() const { return cutWidth_; }
   // The cut-width text of the run whose plan the window shows; the report prints it, so
   // that an edit of the field after the run does not pass for the width the plan used.
   QString cutWidthText() const { return cutWidthText_; }
+  const RunTables& runTables() const { return run_; }
 
   // The button "DIAGRAM" below the given controls (the window is grown for it) shows the
   // diagram window, created on first use as a window of this one.
@@ -70,6 +78,7 @@ class Output : public QWidget {
   QString error_;
   float cutWidth_ = 0;
   QString cutWidthText_;
+  RunTables run_;
   QPushButton* showDiagram_ = nullptr;
   QPointer<Diagram> diagram_;
 };

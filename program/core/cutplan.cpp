@@ -2,8 +2,9 @@
 
 #include "numtext.h"
 
-#include <cmath>
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <optional>
@@ -51,18 +52,26 @@ std::string ParsePattern(std::string_view text, CutPattern& p) {
   if (semi == std::string_view::npos) return "no residue";
   std::string_view pieces = text.substr(0, semi);
   std::string_view rest = Trim(text.substr(semi + 1));
-  // A wrap puts a "+" at the end of one line and another at the start of the next, so an
-  // empty item between two plus signs is no piece.
-  while (!pieces.empty()) {
-    const size_t plus = pieces.find('+');
-    const std::string_view item = Trim(pieces.substr(0, plus));
-    if (!item.empty()) {
-      const std::optional<double> len = Length(item, false);
-      if (!len) return "a piece that is no length";
-      p.pieces.push_back({*len, std::string(item), 0});
+  // The pieces are numbers with plus signs between them, each standing alone between
+  // blanks; a plus sign inside a number is its exponent's ("1e+06"). A wrap puts a "+"
+  // at the end of one line and another at the start of the next, so plus signs may
+  // follow each other; two numbers may not.
+  bool afterPiece = false;
+  while (true) {
+    while (!pieces.empty() && IsBlank(pieces.front())) pieces.remove_prefix(1);
+    if (pieces.empty()) break;
+    size_t end = 0;
+    while (end < pieces.size() && !IsBlank(pieces[end])) ++end;
+    const std::string_view item = pieces.substr(0, end);
+    pieces.remove_prefix(end);
+    if (item == "+") {
+      afterPiece = false;
+      continue;
     }
-    if (plus == std::string_view::npos) break;
-    pieces.remove_prefix(plus + 1);
+    const std::optional<double> len = Length(item, false);
+    if (!len || afterPiece) return "a piece that is no length";
+    p.pieces.push_back({*len, std::string(item), 0});
+    afterPiece = true;
   }
 
   constexpr std::string_view kResidue = "residue";
@@ -77,7 +86,8 @@ std::string ParsePattern(std::string_view text, CutPattern& p) {
 
 }  // namespace
 
-void ParsePatternLines(const std::vector<std::string>& lines, CutPlan& plan) {
+void ParsePatternLines(const std::vector<std::string>& lines, CutPlan& plan,
+                       const RunTables& run) {
   plan.patterns.clear();
   plan.lengths.clear();
   plan.error.clear();
@@ -111,22 +121,76 @@ void ParsePatternLines(const std::vector<std::string>& lines, CutPlan& plan) {
     }
   }
 
-  // The distinct lengths, longest first, with the pieces the plan cuts of each.
-  std::map<double, CutLength, std::greater<>> byLength;
-  for (const CutPattern& p : patterns)
-    for (const CutPiece& piece : p.pieces) {
-      CutLength& l = byLength[piece.length];
-      if (l.text.empty()) l = {piece.length, piece.text, 0};
-      l.quantity += p.count;
+  // The part lengths of the run by their pattern texts; a text that several lengths
+  // share names none of them.
+  std::map<std::string, std::vector<RunPart>, std::less<>> byText;
+  for (const RunPart& part : run.parts) {
+    std::vector<RunPart>& same = byText[PatternText(part.length)];
+    if (std::none_of(same.begin(), same.end(),
+                     [&](const RunPart& s) { return s.length == part.length; }))
+      same.push_back(part);
+  }
+
+  // The distinct lengths, longest first, each with the pieces the plan cuts of it. A
+  // length is keyed by its value and, for pieces of alike lengths, by their shared text,
+  // so that such pieces never pass for a length of the table that has the same value.
+  using Key = std::pair<double, std::string>;
+  std::map<Key, CutLength, std::greater<>> byLength;
+  std::vector<std::vector<Key>> keys(patterns.size());
+  for (size_t k = 0; k < patterns.size(); ++k)
+    for (CutPiece& piece : patterns[k].pieces) {
+      Key key{piece.length, std::string()};
+      CutLength entry{piece.length, piece.text, 0, {}, piece.text};
+      const auto same = byText.find(piece.text);
+      if (same != byText.end() && same->second.size() == 1) {
+        piece.length = static_cast<double>(same->second.front().length);
+        key.first = piece.length;
+        entry.length = piece.length;
+        entry.text = ShortForm(same->second.front().length);
+      } else if (same != byText.end()) {
+        key.second = piece.text;
+        entry.text = piece.text + "*";
+        entry.alike = same->second;
+        std::sort(entry.alike.begin(), entry.alike.end(),
+                  [](const RunPart& a, const RunPart& b) { return a.length > b.length; });
+      }
+      CutLength& l = byLength[key];
+      if (l.text.empty()) l = entry;
+      l.quantity += patterns[k].count;
+      keys[k].push_back(key);
     }
-  std::map<double, int, std::greater<>> kinds;
-  for (const auto& [length, entry] : byLength) {
-    kinds[length] = static_cast<int>(plan.lengths.size());
+  // A bar length the run's bar table tells unmistakably.
+  for (CutPattern& p : patterns) {
+    const float* found = nullptr;
+    int matches = 0;
+    for (const float& bar : run.bars)
+      if (PatternText(bar) == p.barText && (!found || *found != bar)) {
+        found = &bar;
+        ++matches;
+      }
+    if (matches == 1) {
+      p.bar = static_cast<double>(*found);
+      p.barText = ShortForm(*found);
+    }
+  }
+
+  std::map<Key, int, std::greater<>> kinds;
+  for (const auto& [key, entry] : byLength) {
+    kinds[key] = static_cast<int>(plan.lengths.size());
     plan.lengths.push_back(entry);
   }
-  for (CutPattern& p : patterns)
-    for (CutPiece& piece : p.pieces) piece.kind = kinds[piece.length];
+  for (size_t k = 0; k < patterns.size(); ++k)
+    for (size_t j = 0; j < patterns[k].pieces.size(); ++j)
+      patterns[k].pieces[j].kind = kinds[keys[k][j]];
   plan.patterns = std::move(patterns);
+}
+
+std::string PatternText(float length) {
+  // to_chars in the general format with precision 6 is printf's "%g" in the C locale.
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(length),
+                               std::chars_format::general, 6);
+  return std::string(buf, r.ptr);
 }
 
 std::string WasteShare(double totalLength, double totalWaste) {

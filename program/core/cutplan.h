@@ -13,8 +13,9 @@
 namespace kestor {
 
 struct CutPiece {
+  // The part length of the run where the part table tells it, else the value of text.
   double length = 0;
-  std::string text;  // as the pattern line writes it, e.g. "1500" or "2.5"
+  std::string text;  // as the pattern line writes it, e.g. "1500", "2.5" or "1e+06"
   int kind = 0;      // index of its length in CutPlan::lengths
 };
 
@@ -27,11 +28,33 @@ struct CutPattern {
   std::string residueText;
 };
 
+// A part length of the run that made the plan, with its quantity, as the part table held
+// it when the run started.
+struct RunPart {
+  float length = 0;
+  int quantity = 0;
+};
+
+// What the run that made the plan was given: its part table and its bar lengths. The
+// pattern texts give six significant digits; these give the lengths themselves.
+struct RunTables {
+  std::vector<RunPart> parts;
+  std::vector<float> bars;
+};
+
 // One part length of the plan with the pieces of it that the plan cuts.
 struct CutLength {
   double length = 0;
+  // How the sheet names it: the part table's length in the display form where the table
+  // tells it ("1234.567", "1000000"), else the pattern text; for pieces that stand for
+  // several lengths (alike below), the pattern text with "*" after it ("1234.57*").
   std::string text;
   int64_t quantity = 0;
+  // The part lengths of the run whose pattern texts read alike and so cannot be told
+  // apart in the plan (1234.567 and 1234.566 both read "1234.57"), longest first; empty
+  // for a length the plan names unmistakably.
+  std::vector<RunPart> alike;
+  std::string printed;  // the pattern text they share
 };
 
 struct CutPlan {
@@ -62,10 +85,22 @@ struct CutPlan {
 // Takes the pattern lines apart: a line that begins with a count and " x " starts a
 // pattern, a line that begins with a blank continues the one before (the result file
 // wraps long patterns so), an empty line is passed over. A pattern reads
-// "<count> x <bar> = <piece> + <piece> + ... ; residue <residue>"; there is no limit on
+// "<count> x <bar> = <piece> + <piece> + ... ; residue <residue>", every number in any
+// form the result file writes ("1500", "2.5", "1e+06", "1.5e-05"); there is no limit on
 // the number of pieces. On success fills patterns and lengths (with their quantities);
 // on failure sets error and leaves patterns empty.
-void ParsePatternLines(const std::vector<std::string>& lines, CutPlan& plan);
+//
+// run, the tables of the run, tells each piece's length: a piece whose text is that of
+// one part length gets that length; one whose text several part lengths share gets a
+// length of its own in lengths with those parts in alike; one whose text no part length
+// has (or with no table) keeps the value of its text. A bar length whose text is that
+// of one bar length of the run gets that length, and its text the display form.
+void ParsePatternLines(const std::vector<std::string>& lines, CutPlan& plan,
+                       const RunTables& run = {});
+
+// The pattern text of a length: as the optimisers write a piece, "%g" of the single
+// precision length widened to double, whatever the program's locale.
+std::string PatternText(float length);
 
 // The waste's share of the total bar length in per cent with one decimal ("0.7 %");
 // empty when the total bar length is not above 0.

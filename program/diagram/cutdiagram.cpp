@@ -7,6 +7,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +30,9 @@ constexpr qreal kLabelPad = 0.25;     // space a label keeps from its box's edge
 constexpr qreal kLabelGap = 0.15;     // between two labels above the bar
 constexpr qreal kHatchStep = 0.35;    // between the hatch lines of a residue
 constexpr qreal kGapVisible = 0.08;   // the narrowest cut gap that is drawn
+constexpr int kMostTiers = 4;         // lines of labels above a bar before runs share one
 constexpr int kTickLines = 3;         // lines of tick boxes before a box counts several bars
+constexpr qreal kLegendText = 1.6 * kTickSize + 0.4;  // a legend entry's text from its left
 constexpr qreal kSmallShare = 0.8;    // the size of a shortened label
 constexpr qreal kSmallestPoint = 6;   // ... but never below this
 
@@ -53,6 +56,25 @@ QString LegendText(const CutLength& l) {
   return Text(l.text) + QStringLiteral(" :  ") + QString::number(l.quantity) +
          (l.quantity == 1 ? QStringLiteral(" piece") : QStringLiteral(" pieces"));
 }
+
+
+QString Pieces(int64_t n) {
+  return QString::number(n) + (n == 1 ? QStringLiteral(" piece") : QStringLiteral(" pieces"));
+}
+
+// What pieces of lengths that the plan's lines print alike stand for, said plainly.
+QString AlikeNote(const CutLength& l) {
+  QStringList members;
+  for (const RunPart& part : l.alike)
+    members << Text(ShortForm(part.length)) + QStringLiteral(" (") + Pieces(part.quantity) +
+                   QStringLiteral(")");
+  return Text(l.text) + QStringLiteral(" stands for ") + members.join(QStringLiteral(" or ")) +
+         QStringLiteral(": the plan's lines print these lengths alike as ") + Text(l.printed) +
+         QStringLiteral(", so the diagram cannot tell which piece is which.");
+}
+
+// Flags for a text line that wraps at blanks within the drawing's width.
+constexpr int kWrapped = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
 
 bool Meets(const QRectF& clip, qreal top, qreal height) {
   return !clip.isValid() || (top < clip.bottom() && top + height > clip.top());
@@ -88,29 +110,46 @@ CutDiagram::CutDiagram(const CutPlan& plan, const QFont& font, const QPaintDevic
   font_ = Sized(onDevice, points, false);
   bold_ = Sized(onDevice, points, true);
   small_ = Sized(onDevice, std::max(kSmallestPoint, points * kSmallShare), false);
-  title_ = Sized(onDevice, points * 1.3, true);
   const QFontMetricsF fm(font_, device);
   const QFontMetricsF fmBold(bold_, device);
   lh_ = fm.height();
 
-  titleText_ = QStringLiteral("CUTTING DIAGRAM      Cut width: ") +
-               Text(ShortForm(plan.cutWidth));
-  addBlock(Kind::Title, 0, QFontMetricsF(title_, device).height() + 0.6 * lh_);
-
-  if (!plan.ok()) {
-    lines_.push_back({QStringLiteral("The plan cannot be drawn: ") + Text(plan.error), true});
-    addBlock(Kind::Text, static_cast<int>(lines_.size()) - 1, 1.3 * lh_);
-  } else if (plan.patterns.empty()) {
-    lines_.push_back({QStringLiteral("The plan holds no pattern."), true});
-    addBlock(Kind::Text, static_cast<int>(lines_.size()) - 1, 1.3 * lh_);
+  // The title on one line where it fits, else the cut width on a line of its own, in
+  // smaller type where even that does not fit the width.
+  const QString head = QStringLiteral("CUTTING DIAGRAM");
+  const QString tail = QStringLiteral("Cut width: ") + Text(ShortForm(plan.cutWidth));
+  titleLines_ = {head + QStringLiteral("      ") + tail};
+  for (qreal size = points * 1.3;; size = std::max(kSmallestPoint, size - 0.5)) {
+    title_ = Sized(onDevice, size, true);
+    const QFontMetricsF fmTitle(title_, device);
+    if (fmTitle.horizontalAdvance(titleLines_.front()) > width_) titleLines_ = {head, tail};
+    bool fits = true;
+    for (const QString& line : titleLines_) fits = fits && fmTitle.horizontalAdvance(line) <= width_;
+    if (fits || size <= kSmallestPoint) break;
   }
+  addBlock(Kind::Title, 0,
+           static_cast<qreal>(titleLines_.size()) * QFontMetricsF(title_, device).height() +
+               0.6 * lh_);
+
+  if (!plan.ok())
+    addText(QStringLiteral("The plan cannot be drawn: ") + Text(plan.error), true, device);
+  else if (plan.patterns.empty())
+    addText(QStringLiteral("The plan holds no pattern."), true, device);
 
   // The legend: every length with its colour and the pieces the plan cuts of it, in
-  // columns as wide as the widest entry.
+  // columns as wide as the widest entry, in smaller type where one column is too wide
+  // for the drawing.
+  legendFont_ = font_;
   if (plan.ok() && !lengths_.empty()) {
     qreal widest = 0;
-    for (const CutLength& l : lengths_)
-      widest = std::max(widest, fm.horizontalAdvance(LegendText(l)));
+    for (qreal size = points;; size = std::max(kSmallestPoint, size - 0.5)) {
+      legendFont_ = Sized(onDevice, size, false);
+      const QFontMetricsF fmLegend(legendFont_, device);
+      widest = 0;
+      for (const CutLength& l : lengths_)
+        widest = std::max(widest, fmLegend.horizontalAdvance(LegendText(l)));
+      if (widest + kLegendText * lh_ <= width_ || size <= kSmallestPoint) break;
+    }
     legendColumn_ = widest + 2.2 * lh_;
     const int columns = std::max(1, static_cast<int>(width_ / legendColumn_));
     for (size_t i = 0; i < lengths_.size(); ++i) {
@@ -120,6 +159,15 @@ CutDiagram::CutDiagram(const CutPlan& plan, const QFont& font, const QPaintDevic
     for (size_t i = 0; i < legend_.size(); ++i)
       addBlock(Kind::Legend, static_cast<int>(i),
                1.3 * lh_ + (i + 1 == legend_.size() ? 0.7 * lh_ : 0));
+    // Pieces that stand for several part lengths: what they stand for, and that the
+    // sheet cannot say which is which.
+    bool noted = false;
+    for (const CutLength& l : lengths_)
+      if (!l.alike.empty()) {
+        addText(AlikeNote(l), false, device);
+        noted = true;
+      }
+    if (noted) blocks_.back().height += 0.7 * lh_;
   }
 
   // One scale for every bar; the count and bar length stand left of the bars.
@@ -145,21 +193,18 @@ CutDiagram::CutDiagram(const CutPlan& plan, const QFont& font, const QPaintDevic
   }
 
   // The totals as the result window shows them.
-  const size_t firstTotal = lines_.size();
-  lines_.push_back({QStringLiteral("Bars used:"), true});
+  addText(QStringLiteral("Bars used:"), true, device);
   for (const CutPlan::BarUse& b : plan.bars)
-    lines_.push_back({QStringLiteral("    ") + Trimmed(b.count) +
-                          (Trimmed(b.count) == QLatin1String("1") ? QStringLiteral(" bar of ")
-                                                                  : QStringLiteral(" bars of ")) +
-                          Trimmed(b.length),
-                      false});
-  lines_.push_back({QStringLiteral("Total bar length: ") + Trimmed(plan.totalLengthText), true});
+    addText(QStringLiteral("    ") + Trimmed(b.count) +
+                (Trimmed(b.count) == QLatin1String("1") ? QStringLiteral(" bar of ")
+                                                        : QStringLiteral(" bars of ")) +
+                Trimmed(b.length),
+            false, device);
+  addText(QStringLiteral("Total bar length: ") + Trimmed(plan.totalLengthText), true, device);
   QString waste = QStringLiteral("Total waste: ") + Trimmed(plan.totalWasteText);
   const std::string share = WasteShare(plan.totalLength, plan.totalWaste);
   if (!share.empty()) waste += QStringLiteral("  (") + Text(share) + QStringLiteral(")");
-  lines_.push_back({waste, true});
-  for (size_t i = firstTotal; i < lines_.size(); ++i)
-    addBlock(Kind::Text, static_cast<int>(i), 1.3 * lh_);
+  addText(waste, true, device);
 
   // Pages: a block that does not fit what is left of a page starts the next one, which
   // begins with a line naming the sheet and the page.
@@ -179,6 +224,14 @@ CutDiagram::CutDiagram(const CutPlan& plan, const QFont& font, const QPaintDevic
 
 void CutDiagram::addBlock(Kind kind, int index, qreal height) {
   blocks_.push_back({kind, index, height});
+}
+
+void CutDiagram::addText(const QString& text, bool bold, const QPaintDevice* device) {
+  // As many lines as the text takes at the drawing's width.
+  const QFontMetricsF fm(bold ? bold_ : font_, device);
+  const qreal h = fm.boundingRect(QRectF(0, 0, width_, 1e6), kWrapped, text).height();
+  lines_.push_back({text, bold});
+  addBlock(Kind::Text, static_cast<int>(lines_.size()) - 1, std::max(1.3 * lh_, h + 0.3 * lh_));
 }
 
 void CutDiagram::layoutRow(const CutPattern& p, Row& row) const {
@@ -209,7 +262,7 @@ void CutDiagram::layoutRow(const CutPattern& p, Row& row) const {
     b = std::min(b, barEnd);
     row.boxes.push_back({QRectF(a, 0, std::max<qreal>(b - a, 0), kBarHeight * lh_), piece.kind});
 
-    const QString text = Text(piece.text);
+    const QString text = Text(lengths_[static_cast<size_t>(piece.kind)].text);
     const qreal w = b - a;
     if (fm.horizontalAdvance(text) + 2 * pad <= w) {
       row.inside.push_back({QRectF(a, 0, w, kBarHeight * lh_), text, false, false});
@@ -218,10 +271,11 @@ void CutDiagram::layoutRow(const CutPattern& p, Row& row) const {
     } else if (!above.empty() && lastAbove + 1 == j && above.back().text == text) {
       // The next narrow piece of the same length: the label of the one before counts it.
       above.back().to = b;
+      above.back().last = static_cast<int>(j);
       ++shared.back();
       lastAbove = j;
     } else {
-      above.push_back({QRectF(), text, a, b, 0, false});
+      above.push_back({QRectF(), text, a, b, 0, false, static_cast<int>(j), static_cast<int>(j)});
       shared.push_back(1);
       lastAbove = j;
     }
@@ -245,18 +299,58 @@ void CutDiagram::layoutRow(const CutPattern& p, Row& row) const {
     else if (fmSmall.horizontalAdvance(text) + pad <= w)
       row.inside.push_back({r, text, true, true});
     else
-      above.push_back({QRectF(), full, r.left(), r.right(), 0, false});
+      above.push_back({QRectF(), full, r.left(), r.right(), 0, false, -1, -1});
   }
 
-  for (Above& l : above) {
-    const qreal w = fm.horizontalAdvance(l.text) + 2 * kLabelGap * lh_;
-    const qreal centre = (l.from + l.to) / 2;
-    const qreal left = std::clamp(centre - w / 2, barLeft_, std::max(barLeft_, width_ - w));
-    l.rect = QRectF(left, 0, w, lh_);
+  auto place = [&] {
+    for (Above& l : above) {
+      const qreal w = fm.horizontalAdvance(l.text) + 2 * kLabelGap * lh_;
+      const qreal centre = (l.from + l.to) / 2;
+      const qreal left = std::clamp(centre - w / 2, barLeft_, std::max(barLeft_, width_ - w));
+      l.rect = QRectF(left, 0, w, lh_);
+    }
+    placeAbove(above);
+    int lines = 0;
+    for (const Above& l : above) lines = std::max(lines, l.tier + 1);
+    return lines;
+  };
+  int tiers = place();
+  // Many narrow pieces of mixed lengths side by side would stack their labels into a
+  // tower: each run of them gets one label over a bracket instead, which counts the
+  // pieces of each length in it ("66 x 50, 66 x 30") or, where that is too wide, all of
+  // them ("198 pieces").
+  if (tiers > kMostTiers) {
+    std::vector<Above> merged;
+    for (size_t k = 0; k < above.size();) {
+      size_t e = k + 1;
+      while (e < above.size() && above[k].first >= 0 && above[e].first == above[e - 1].last + 1)
+        ++e;
+      if (e == k + 1) {
+        merged.push_back(above[k++]);
+        continue;
+      }
+      const int first = above[k].first, last = above[e - 1].last;
+      std::vector<std::pair<int, int>> counts;  // kind and pieces, in order of appearance
+      for (int j = first; j <= last; ++j) {
+        const int kind = p.pieces[static_cast<size_t>(j)].kind;
+        const auto at = std::find_if(counts.begin(), counts.end(),
+                                     [&](const auto& c) { return c.first == kind; });
+        if (at == counts.end()) counts.emplace_back(kind, 1);
+        else ++at->second;
+      }
+      QStringList parts;
+      for (const auto& [kind, n] : counts)
+        parts << QString::number(n) + QStringLiteral(" x ") +
+                     Text(lengths_[static_cast<size_t>(kind)].text);
+      QString text = parts.join(QStringLiteral(", "));
+      if (fm.horizontalAdvance(text) + 2 * kLabelGap * lh_ > width_ - barLeft_)
+        text = QString::number(last - first + 1) + QStringLiteral(" pieces");
+      merged.push_back({QRectF(), text, above[k].from, above[e - 1].to, 0, true, first, last});
+      k = e;
+    }
+    above = std::move(merged);
+    tiers = place();
   }
-  placeAbove(above);
-  int tiers = 0;
-  for (const Above& l : above) tiers = std::max(tiers, l.tier + 1);
 
   const qreal barTop = tiers > 0 ? tiers * lh_ + kLeaderBand * lh_ : 0;
   for (Above& l : above)
@@ -283,6 +377,9 @@ void CutDiagram::layoutRow(const CutPattern& p, Row& row) const {
         per = s * decade;
         if (per == 1) continue;
         row.tickNote = QStringLiteral("each box: %1 bars").arg(per);
+        // The last box stands for what is left over, which it says.
+        if (p.count % per != 0)
+          row.tickNote += QStringLiteral(", the last %1").arg(p.count % per);
         const qreal noteWidth = fm.horizontalAdvance(row.tickNote) + lh_;
         perLine = std::max(1, static_cast<int>((room - noteWidth + kTickGap * lh_) / step));
         row.tickLeft = barLeft_ + noteWidth;
@@ -360,18 +457,20 @@ void CutDiagram::paintPage(QPainter& painter, int page, const QRectF& clip) cons
       painter.save();
       painter.translate(0, top);
       switch (b.kind) {
-        case Kind::Title:
+        case Kind::Title: {
           painter.setFont(title_);
           painter.setPen(kInk);
-          painter.drawText(QRectF(0, 0, width_, b.height - 0.6 * lh_),
-                           Qt::AlignLeft | Qt::AlignVCenter, titleText_);
+          const qreal h = (b.height - 0.6 * lh_) / static_cast<qreal>(titleLines_.size());
+          for (size_t k = 0; k < titleLines_.size(); ++k)
+            painter.drawText(QRectF(0, static_cast<qreal>(k) * h, width_, h),
+                             Qt::AlignLeft | Qt::AlignVCenter, titleLines_[k]);
           break;
+        }
         case Kind::Text: {
           const Line& line = lines_[static_cast<size_t>(b.index)];
           painter.setFont(line.bold ? bold_ : font_);
           painter.setPen(kInk);
-          painter.drawText(QRectF(0, 0, width_, b.height), Qt::AlignLeft | Qt::AlignVCenter,
-                           line.text);
+          painter.drawText(QRectF(0, 0, width_, b.height), kWrapped, line.text);
           break;
         }
         case Kind::Legend:
@@ -391,7 +490,7 @@ void CutDiagram::paintPage(QPainter& painter, int page, const QRectF& clip) cons
 void CutDiagram::paintLegend(QPainter& painter, const LegendLine& line) const {
   const qreal swatch = kTickSize * lh_;
   const qreal h = 1.3 * lh_;
-  painter.setFont(font_);
+  painter.setFont(legendFont_);
   qreal x = 0;
   for (int kind : line.kinds) {
     const CutLength& l = lengths_[static_cast<size_t>(kind)];
@@ -400,7 +499,7 @@ void CutDiagram::paintLegend(QPainter& painter, const LegendLine& line) const {
     painter.drawRect(QRectF(x, (h - swatch) / 2, 1.6 * swatch, swatch));
     painter.setPen(kInk);
     painter.setBrush(Qt::NoBrush);
-    painter.drawText(QRectF(x + 1.6 * swatch + 0.4 * lh_, 0, legendColumn_, h),
+    painter.drawText(QRectF(x + kLegendText * lh_, 0, legendColumn_, h),
                      Qt::AlignLeft | Qt::AlignVCenter, LegendText(l));
     x += legendColumn_;
   }
@@ -419,9 +518,12 @@ void CutDiagram::paintRow(QPainter& painter, const Row& row) const {
   painter.drawText(upper.translated(0, upper.height()), Qt::AlignLeft | Qt::AlignVCenter, row.bar);
 
   // Pieces and residue.
+  // A box too narrow to hold its outlines with colour to spare is filled alone: the
+  // outlines of hundreds of narrow pieces would paint the bar black.
+  const qreal narrowest = 4 * outline.widthF();
   for (const Box& b : row.boxes) {
     if (b.kind >= 0) {
-      painter.setPen(outline);
+      painter.setPen(b.rect.width() >= narrowest ? outline : QPen(Qt::NoPen));
       painter.setBrush(DiagramColour(b.kind));
       painter.drawRect(b.rect);
       continue;

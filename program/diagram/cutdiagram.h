@@ -9,9 +9,12 @@
 // below the bar one tick box per bar to cut. A label that does not fit its box is set
 // smaller, and if that does not fit either it goes above the bar, on the lowest line
 // where it overlaps no other label or leader; equal pieces side by side that all go
-// above share one label ("12 x 50") over a bracket. Before the rows stand the title with
-// the cut width and the legend (each length's colour and pieces), after them the totals.
-// Rows are never split between pages.
+// above share one label ("12 x 50") over a bracket, and where the labels would stack
+// into more than a few lines, each run of narrow pieces shares one ("66 x 50, 66 x 30").
+// A piece too narrow for its outlines is drawn in its colour alone. Before the rows
+// stand the title with the cut width (on two lines where one is too narrow), the legend
+// (each length's colour and pieces) and what pieces of lengths that print alike stand
+// for; after them the totals. Rows are never split between pages.
 #pragma once
 
 #include "cutplan.h"
@@ -66,6 +69,7 @@ class CutDiagram {
     qreal from, to;    // the pieces it stands for
     int tier;          // 0 is the line next to the bar
     bool group;
+    int first, last;   // the pieces it stands for, by their places; -1 for the residue
   };
   struct Row {
     qreal height = 0;
@@ -103,16 +107,17 @@ class CutDiagram {
   void paintRow(QPainter& painter, const Row& row) const;
   void paintLegend(QPainter& painter, const LegendLine& line) const;
   void addBlock(Kind kind, int index, qreal height);
+  void addText(const QString& text, bool bold, const QPaintDevice* device);
 
   std::vector<CutLength> lengths_;
-  QFont font_, bold_, small_, title_;
+  QFont font_, bold_, small_, title_, legendFont_;
   float cutWidth_ = 0;
   qreal lh_ = 0;       // line height of the font
   qreal width_ = 0;
   qreal barLeft_ = 0;  // left edge of every bar
   qreal scale_ = 0;    // pixels per unit of length
   qreal legendColumn_ = 0;
-  QString titleText_;
+  std::vector<QString> titleLines_;
   std::vector<Line> lines_;
   std::vector<LegendLine> legend_;
   std::vector<Row> rows_;

@@ -54,6 +54,12 @@ TEST(CutPlan, PatternsWithTheirPiecesInOrder) {
       {"wrapped after the last piece", wrapAtEnd, 1, 600, std::vector<double>(12, 25), 300},
       {"exponent forms", {"2 x 1e+06 =  600000 + 399990 ; residue 1.5e-05"}, 2, 1e6,
        {600000, 399990}, 1.5e-5},
+      // The exponent's own sign is no plus between pieces.
+      {"pieces in exponent form", {"1 x 3e+06 =  1e+06 + 1.5e+06 + 2.5e-05 ; residue 499997"},
+       1, 3e6, {1e6, 1.5e6, 2.5e-5}, 499997},
+      {"pieces in exponent form, wrapped",
+       Written(1, "2e+07", std::vector<std::string>(11, "1e+06"), "9e+06"), 1, 2e7,
+       std::vector<double>(11, 1e6), 9e6},
       {"200 pieces, far beyond what a bar holds today",
        Written(7, "12000", std::vector<std::string>(200, "50"), "1400"), 7, 12000,
        std::vector<double>(200, 50), 1400},
@@ -110,6 +116,8 @@ TEST(CutPlan, AnUnreadableLineRefusesThePlan) {
       {"0 x 600 =  300 ; residue 297"},                        // no bar to cut
       {"1 x 600 =  300 + -5 ; residue 297"},                   // a piece of no length
       {"1 x =  300 ; residue 297"},                            // no bar length
+      {"1 x 600 =  300 250 ; residue 44"},                     // two pieces, no plus
+      {"1 x 600 =  1e+ + 250 ; residue 44"},                   // an exponent cut short
   };
   for (const auto& lines : cases) {
     CutPlan plan;
@@ -121,6 +129,60 @@ TEST(CutPlan, AnUnreadableLineRefusesThePlan) {
   ParsePatternLines({}, none);
   EXPECT_TRUE(none.ok());
   EXPECT_TRUE(none.patterns.empty());
+}
+
+// The pattern texts hold six significant digits; the part table of the run tells the
+// lengths themselves, and where two lengths print alike the plan says so instead of
+// merging them.
+TEST(CutPlan, PartTableTellsLengthsThatPrintAlike) {
+  const std::vector<std::string> lines = {
+      "1 x 1.23457e+06 =  1e+06 + 1234.57 + 1234.5 + 1234.57 ; residue 227804",
+      "3 x 6000 =  1234.57 + 1234.5 + 2.5 ; residue 3525.43"};
+  RunTables run;
+  run.parts = {{1e6F, 1}, {1234.567F, 2}, {1234.566F, 3}, {1234.5F, 4}, {2.5F, 3}};
+  run.bars = {6000, 1234567};
+  ASSERT_EQ(PatternText(1234.567F), "1234.57");
+  ASSERT_EQ(PatternText(1234.566F), "1234.57");
+  ASSERT_EQ(PatternText(1e6F), "1e+06");
+
+  CutPlan plan;
+  ParsePatternLines(lines, plan, run);
+  ASSERT_TRUE(plan.ok()) << plan.error;
+  ASSERT_EQ(plan.lengths.size(), 4u);
+  // Longest first: a length the table tells has its own value and display form.
+  EXPECT_EQ(plan.lengths[0].text, "1000000");
+  EXPECT_EQ(plan.lengths[0].length, 1e6);
+  EXPECT_TRUE(plan.lengths[0].alike.empty());
+  // The two that print alike: one entry that names both and is flagged.
+  const CutLength& alike = plan.lengths[1];
+  EXPECT_EQ(alike.text, "1234.57*");
+  EXPECT_EQ(alike.printed, "1234.57");
+  EXPECT_EQ(alike.quantity, 5);
+  ASSERT_EQ(alike.alike.size(), 2u);
+  EXPECT_EQ(alike.alike[0].length, 1234.567F);
+  EXPECT_EQ(alike.alike[0].quantity, 2);
+  EXPECT_EQ(alike.alike[1].length, 1234.566F);
+  EXPECT_EQ(plan.lengths[2].text, "1234.5");
+  EXPECT_EQ(plan.lengths[2].quantity, 4);
+  EXPECT_EQ(plan.lengths[3].text, "2.5");
+  EXPECT_EQ(plan.patterns[0].pieces[1].kind, 1);
+  EXPECT_EQ(plan.patterns[0].pieces[2].kind, 2);
+  EXPECT_EQ(plan.patterns[1].pieces[0].kind, 1);
+  // Pieces and bars take the table's lengths; "1.23457e+06" is the bar 1234567.
+  EXPECT_EQ(plan.patterns[0].pieces[0].length, 1e6);
+  EXPECT_EQ(plan.patterns[0].bar, 1234567.0);
+  EXPECT_EQ(plan.patterns[0].barText, "1234567");
+  EXPECT_EQ(plan.patterns[1].pieces[2].length, static_cast<double>(2.5F));
+  EXPECT_EQ(plan.patterns[1].pieces[1].length, static_cast<double>(1234.5F));
+
+  // Without the table the texts are all there is: the alike lengths are one length.
+  CutPlan bare;
+  ParsePatternLines(lines, bare);
+  ASSERT_TRUE(bare.ok()) << bare.error;
+  EXPECT_EQ(bare.lengths[1].text, "1234.57");
+  EXPECT_TRUE(bare.lengths[1].alike.empty());
+  EXPECT_EQ(bare.patterns[0].barText, "1.23457e+06");
+  EXPECT_EQ(bare.patterns[0].pieces[0].length, 1e6);
 }
 
 TEST(CutPlan, WasteShare) {

@@ -124,9 +124,9 @@ class Recorder : public QPaintDevice {
   std::unique_ptr<RecordingEngine> engine_ = std::make_unique<RecordingEngine>(drawn);
 };
 
-CutPlan Plan(const std::vector<std::string>& lines, float cut = 0) {
+CutPlan Plan(const std::vector<std::string>& lines, float cut = 0, const RunTables& run = {}) {
   CutPlan plan;
-  ParsePatternLines(lines, plan);
+  ParsePatternLines(lines, plan, run);
   plan.cutWidth = cut;
   return plan;
 }
@@ -221,6 +221,10 @@ class tst_CutDiagram : public QObject {
   void everyPieceReadableOnA4();
   void coloursLegibleInGrey();
   void unreadablePlanIsNotDrawn();
+  void largeLengthsAndLengthsThatPrintAlike();
+  void narrowPiecesKeepTheirColours();
+  void manyMixedNarrowPiecesShareALabel();
+  void nothingRunsPastANarrowDrawing();
 };
 
 void tst_CutDiagram::barsAndPiecesToOneScale() {
@@ -413,21 +417,29 @@ void tst_CutDiagram::fourBarLengthsShareColoursAndLegend() {
 void tst_CutDiagram::tickBoxPerBar() {
   const CutPlan plan = Plan({"3 x 6000 =  3000 + 2900 ; residue 100",
                              "500 x 6000 =  3000 + 2900 ; residue 100",
-                             "40 x 6000 =  3000 + 2900 ; residue 100"});
+                             "40 x 6000 =  3000 + 2900 ; residue 100",
+                             "487 x 6000 =  3000 + 2900 ; residue 100"});
   const Drawn d = Paint(plan, 600).front();
   const std::vector<QRectF> bars = d.bars();
-  QCOMPARE(bars.size(), size_t(3));
+  QCOMPARE(bars.size(), size_t(4));
   QCOMPARE(TicksBelow(d, bars[0], bars[1].top()), 3);
-  QCOMPARE(TicksBelow(d, bars[2], 1e9), 40);
+  QCOMPARE(TicksBelow(d, bars[2], bars[3].top()), 40);
   // Too many for a box each: every box stands for a round number of bars, which it says.
   const int many = TicksBelow(d, bars[1], bars[2].top());
-  QString note;
+  QStringList notes;
   for (const auto& t : d.texts)
-    if (t.text.startsWith(QStringLiteral("each box: "))) note = t.text;
-  QVERIFY(!note.isEmpty());
-  const int per = note.section(QLatin1Char(' '), 2, 2).toInt();
+    if (t.text.startsWith(QStringLiteral("each box: "))) notes << t.text;
+  QCOMPARE(notes.size(), 2);
+  const int per = notes[0].section(QLatin1Char(' '), 2, 2).toInt();
   QVERIFY(per > 1);
   QCOMPARE(many, (500 + per - 1) / per);
+  // A last box that stands for fewer bars says how many.
+  QCOMPARE(notes[0].contains(QStringLiteral("the last")), 500 % per != 0);
+  const int per487 = notes[1].section(QLatin1Char(' '), 2, 2).toInt();
+  QVERIFY(487 % per487 != 0);
+  QVERIFY2(notes[1].endsWith(QStringLiteral(", the last %1").arg(487 % per487)),
+           qPrintable(notes[1]));
+  QCOMPARE(TicksBelow(d, bars[3], 1e9), (487 + per487 - 1) / per487);
   CheckNoTextsOverlap(d);
 }
 
@@ -536,6 +548,109 @@ void tst_CutDiagram::unreadablePlanIsNotDrawn() {
   bool said = false;
   for (const auto& t : d.texts) said = said || t.text.startsWith(QStringLiteral("The plan cannot be drawn"));
   QVERIFY(said);
+}
+
+void tst_CutDiagram::largeLengthsAndLengthsThatPrintAlike() {
+  // A piece of a million prints "1e+06"; 1234.567 and 1234.566 both print "1234.57".
+  RunTables run;
+  run.parts = {{1e6F, 2}, {1234.567F, 2}, {1234.566F, 3}, {600, 2}};
+  run.bars = {2500000};
+  const CutPlan good = Plan({"1 x 2.5e+06 =  1e+06 + 1e+06 + 1234.57 + 1234.57 + 1234.57 + "
+                             "1234.57 + 1234.57 + 600 + 600 ; residue 492614"},
+                            3, run);
+  QVERIFY2(good.ok(), good.error.c_str());
+  const Drawn d = Paint(good, 1000).front();
+  for (const auto& t : d.texts) QVERIFY2(!t.text.startsWith(QStringLiteral("The plan cannot")), qPrintable(t.text));
+  const QRectF bar = d.bars().front();
+  const std::vector<Drawn::Rect> boxes = PiecesIn(d, bar);
+  QCOMPARE(boxes.size(), size_t(9));
+  // To scale: the two pieces of a million take 4 tenths of the bar.
+  QVERIFY(std::abs(boxes[2].rect.left() - bar.left() - 0.8 * bar.width()) < 1);
+  // The pieces that print alike share a colour of their own, flagged on the sheet.
+  for (size_t i = 3; i < 7; ++i) QCOMPARE(boxes[i].colour, boxes[2].colour);
+  QVERIFY(boxes[2].colour != boxes[0].colour && boxes[2].colour != boxes[7].colour);
+  QString all;
+  for (const auto& t : d.texts) all += t.text + QLatin1Char(' ');
+  all = all.simplified();
+  for (const char* text : {"1000000 : 2 pieces", "1234.57* : 5 pieces", "600 : 2 pieces",
+                           "1234.57* stands for 1234.567 (2 pieces) or 1234.566 (3 pieces)",
+                           "cannot tell which piece is which", "2500000"})
+    QVERIFY2(all.contains(QString::fromLatin1(text)), qPrintable(QString::fromLatin1(text) + " in " + all));
+  QVERIFY(!all.contains(QStringLiteral("1e+06")));
+}
+
+// Hundreds of pieces too narrow for their outlines: the bar shows their colours, not the
+// black of the outlines side by side.
+void tst_CutDiagram::narrowPiecesKeepTheirColours() {
+  std::vector<std::string> pieces(150, "50");
+  pieces.insert(pieces.end(), 150, "30");
+  std::string line = "1 x 12000 = ";
+  for (size_t i = 0; i < pieces.size(); ++i) line += (i ? " + " : " ") + pieces[i];
+  const CutPlan plan = Plan({line + " ; residue 0"}, 0);
+  const int width = 500;
+  const Drawn d = Paint(plan, width).front();
+  const QRectF bar = d.bars().front();
+  const std::vector<Drawn::Rect> boxes = PiecesIn(d, bar);
+  QCOMPARE(boxes.size(), size_t(300));
+  QImage image(width, int(bar.bottom()) + 40, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  const CutDiagram diagram(plan, Font(9), &image, width);
+  QPainter painter(&image);
+  diagram.paintPage(painter, 0);
+  painter.end();
+  // Inside the bar's outline, the first part is the colour of 50, the rest that of 30.
+  const QRect inside = bar.toRect().adjusted(3, 3, -3, -3);
+  const qreal split = bar.left() + bar.width() * 7500 / 12000;
+  int first = 0, second = 0, all = 0;
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      if (std::abs(x - split) < 3) continue;
+      ++all;
+      const QRgb c = image.pixel(x, y);
+      first += x < split && c == boxes.front().colour.rgb();
+      second += x > split && c == boxes.back().colour.rgb();
+    }
+  QVERIFY2(first + second > all * 95 / 100,
+           qPrintable(QStringLiteral("%1 + %2 of %3").arg(first).arg(second).arg(all)));
+}
+
+// Narrow pieces of mixed lengths side by side would each want a label above the bar, in
+// a tower of lines; a run of them gets one label that counts each length.
+void tst_CutDiagram::manyMixedNarrowPiecesShareALabel() {
+  std::string line = "3 x 12000 = ";
+  for (int i = 0; i < 66; ++i) line += std::string(i ? " +" : "") + " 50 + 30 + 20";
+  const CutPlan plan = Plan({line + " ; residue 5406", "1 x 6000 =  2000 + 2000 ; residue 2000"}, 3);
+  const Drawn d = Paint(plan, 600).front();
+  CheckNoTextsOverlap(d);
+  const QRectF bar = d.bars().front();
+  QCOMPARE(PiecesIn(d, bar).size(), size_t(198));
+  QCOMPARE(d.find(QStringLiteral("66 x 50, 66 x 30, 66 x 20")).size(), size_t(1));
+  // Between the legend and the bar no more than a few lines of labels.
+  const qreal lh = QFontMetricsF(Font(9)).height();
+  const Drawn::Text* legend = d.find(QStringLiteral("20 :  198 pieces")).front();
+  QVERIFY(bar.top() - legend->rect.bottom() < 5 * lh);
+}
+
+// In a narrow window the title takes two lines and smaller type, and notes wrap: nothing
+// of the sheet's texts runs past its right edge.
+void tst_CutDiagram::nothingRunsPastANarrowDrawing() {
+  RunTables run;
+  run.parts = {{1234.567F, 1}, {1234.566F, 1}, {300, 2}};
+  const CutPlan plan = Plan({"1 x 6000 =  1234.57 + 1234.57 + 300 + 300 ; residue 2918.86"},
+                            3, run);
+  for (const int width : {120, 220, 320}) {
+    const Drawn d = Paint(plan, width).front();
+    QStringList title;
+    for (const auto& t : d.texts) {
+      QVERIFY2(t.rect.right() <= width + 0.5,
+               qPrintable(QStringLiteral("%1 at %2").arg(t.text).arg(width)));
+      if (t.text.startsWith(QStringLiteral("CUTTING")) || t.text.startsWith(QStringLiteral("Cut width")))
+        title << t.text;
+    }
+    QVERIFY2(title.join(QLatin1Char(' ')).simplified() == QStringLiteral("CUTTING DIAGRAM Cut width: 3"),
+             qPrintable(title.join(QLatin1Char('|'))));
+    CheckNoTextsOverlap(d);
+  }
 }
 
 QTEST_MAIN(tst_CutDiagram)

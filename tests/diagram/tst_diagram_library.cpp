@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -84,6 +85,40 @@ class tst_DiagramLibrary : public QObject {
     for (const auto& b : plan.bars) {
       const double length = QString::fromStdString(b.length).toDouble();
       QCOMPARE(used[length], QString::fromStdString(b.count).trimmed().toLongLong());
+    }
+  }
+
+  // Pieces of a million are written "1e+06", and 1234.567 and 1234.566 both "1234.57":
+  // the diagram takes the lengths from the run's part table, and the two that print
+  // alike stay apart in what it says of them.
+  void largeLengthsAndLengthsThatPrintAlike() {
+    AddParts(run_->finput, {"1000000", "2", "1234.567", "2", "1234.566", "3", "600", "4"});
+    if (QTest::currentTestFailed()) return;
+    RunCut(run_->finput, {"1500000"}, "3");
+    QCOMPARE(run_->platform.texts(), QStringList{});
+    kestor::Output* output = run_->finput.output();
+    QVERIFY(output->listEntries().join(QLatin1Char(' ')).contains(QStringLiteral("1e+06 +")));
+    QTest::mouseClick(output->findChild<QPushButton*>(QStringLiteral("ShowDiagram")),
+                      Qt::LeftButton);
+    QVERIFY(output->diagram());
+    const CutPlan& plan = output->diagram()->plan();
+    QVERIFY2(plan.ok(), plan.error.c_str());
+    std::map<std::string, qint64> cut;
+    for (const auto& l : plan.lengths) cut[l.text] = l.quantity;
+    QCOMPARE(cut, (std::map<std::string, qint64>{{"1000000", 2}, {"1234.57*", 5}, {"600", 4}}));
+    const auto alike = std::find_if(plan.lengths.begin(), plan.lengths.end(),
+                                    [](const auto& l) { return !l.alike.empty(); });
+    QVERIFY(alike != plan.lengths.end());
+    QCOMPARE(alike->alike.size(), size_t(2));
+    QCOMPARE(alike->alike[0].length, 1234.567F);
+    QCOMPARE(alike->alike[0].quantity, 2);
+    QCOMPARE(alike->alike[1].length, 1234.566F);
+    QCOMPARE(alike->alike[1].quantity, 3);
+    for (const auto& p : plan.patterns) {
+      QCOMPARE(p.bar, 1500000.0);
+      double sum = 0;
+      for (const auto& piece : p.pieces) sum += piece.length + 3;
+      QVERIFY(sum - 3 <= p.bar + 1e-3);
     }
   }
 
