@@ -78,16 +78,19 @@ Output* Finput::output() {
 }
 
 void Finput::buildRunControls() {
-  // In the free space below the file commands, beside READ ME and END.
+  // In the free space below the file commands, beside READ ME and END. The search time
+  // stands on one line, wide enough for its longest text ("SEARCH STOPPED AFTER 999 min
+  // 59 s"), so that no part of the time breaks off onto a line of its own; the best
+  // waste beside it may take two lines.
   runTime_ = new QLabel(this);
   runTime_->setObjectName(QStringLiteral("RunTime"));
-  runTime_->setWordWrap(true);
-  PlaceTwips(runTime_, 360, 4620, 2895, 480);
+  runTime_->setWordWrap(false);
+  PlaceTwips(runTime_, 360, 4620, 3180, 480);
   runTime_->hide();
   runWaste_ = new QLabel(this);
   runWaste_->setObjectName(QStringLiteral("RunWaste"));
   runWaste_->setWordWrap(true);
-  PlaceTwips(runWaste_, 3480, 4620, 2160, 480);
+  PlaceTwips(runWaste_, 3600, 4620, 2040, 480);
   runWaste_->hide();
   stop_ = new QPushButton(QString::fromLatin1(kStopCaption), this);
   stop_->setObjectName(QStringLiteral("Stop"));

@@ -42,6 +42,7 @@ class tst_LayoutFit : public QObject {
   void familyMatchesTheLayoutsWidths();
   void closestFamilyAndFallback();
   void captionsFitTheirControls();
+  void searchTimeStandsOnOneLine();
   void fullPatternLineFitsTheResultList_data();
   void fullPatternLineFitsTheResultList();
 
@@ -149,6 +150,24 @@ void tst_LayoutFit::captionsFitTheirControls() {
         QVERIFY2(metrics.height() + margin <= button->height(), qPrintable(where));
       }
     }
+  }
+}
+
+// The time a long search has taken, or took when it was stopped, is read as one piece:
+// its longest text stands on one line, clear of the best waste beside it and of the
+// window's given controls.
+void tst_LayoutFit::searchTimeStandsOnOneLine() {
+  auto* time = finput_->findChild<QLabel*>(QStringLiteral("RunTime"));
+  auto* waste = finput_->findChild<QLabel*>(QStringLiteral("RunWaste"));
+  QVERIFY(time && waste);
+  const qreal text = QFontMetricsF(time->font()).horizontalAdvance(time->text());
+  QVERIFY2(text <= time->contentsRect().width(),
+           qPrintable(QStringLiteral("%1 > %2").arg(text).arg(time->contentsRect().width())));
+  QVERIFY(!time->geometry().intersects(waste->geometry()));
+  for (const char* name : {"Read", "Fadd", "Write", "Readme", "End", "Cut"}) {
+    const QWidget* given = finput_->findChild<QWidget*>(QString::fromLatin1(name));
+    QVERIFY2(!time->geometry().intersects(given->geometry()), name);
+    QVERIFY2(!waste->geometry().intersects(given->geometry()), name);
   }
 }
 
