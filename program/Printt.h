@@ -48,7 +48,8 @@ class Printt : public QWidget {
   // Writes the whole report to a text file (the file chooser calls it).
   void WriteReportFile(const QString& path);
   // Writes the report as the printer gets it (with the diagram when "Cutting diagram" is
-  // checked) to a PDF file (the file chooser calls it in the mode "PDFOUT").
+  // checked) to a PDF file (the file chooser calls it in the mode "PDFOUT"); a name
+  // without an extension gets ".pdf".
   void WriteReportPdf(const QString& path);
 
   // The medium date form used for DateText.

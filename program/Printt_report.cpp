@@ -129,6 +129,17 @@ bool HoldsWildcard(const QString& path) {
   return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
 }
 
+// A PDF name typed without an extension (no point in the name) gets ".pdf", as a desktop
+// save dialog gives it, so that the file opens in a PDF viewer. An empty name, which
+// names the directory itself, and the name of an existing directory stay as typed and
+// are refused as names of no file.
+QString WithPdfExtension(const QString& path) {
+  const QFileInfo typed(path);
+  const QString name = typed.fileName();
+  if (name.isEmpty() || name.contains(QLatin1Char('.')) || typed.isDir()) return path;
+  return path + QStringLiteral(".pdf");
+}
+
 }  // namespace
 
 void Printt::onPrintGo() {
@@ -175,7 +186,8 @@ void Printt::WriteReportFile(const QString& path) {
     main_.platform().message(this, QString::fromLatin1(kUnableToOpen), Platform::Buttons::Ok);
 }
 
-void Printt::WriteReportPdf(const QString& path) {
+void Printt::WriteReportPdf(const QString& typedPath) {
+  const QString path = WithPdfExtension(typedPath);
   const ReportInput in =
       Snapshot(main_, {dateText_, capText1_, capText2_, botText1_, botText2_, pl_, cl_});
   const std::optional<CutPlan> plan = DiagramPlan(main_, cd_);

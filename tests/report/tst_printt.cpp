@@ -102,6 +102,8 @@ class tst_Printt : public QObject {
   void optionsTakeClicksInTheirWholeArea();
   void printerHoldsTheFileReportsLines();
   void greyedCutToLengthPrintsNoPlan();
+  void pdfNameGetsItsExtension_data();
+  void pdfNameGetsItsExtension();
   void printerMissingOrFailing_data();
   void printerMissingOrFailing();
 
@@ -392,6 +394,30 @@ void tst_Printt::greyedCutToLengthPrintsNoPlan() {
   QCOMPARE(printed, (QStringList{"22.12.2026", "Job 17", "Frame A", "PART LIST",
                                  "Length Quantity", "2500 4", "1200 3", "1000 2", "Checked:",
                                  "Signed:"}));
+}
+
+void tst_Printt::pdfNameGetsItsExtension_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("written");
+  QTest::newRow("no extension") << "plan" << "plan.pdf";
+  QTest::newRow(".pdf") << "plan.pdf" << "plan.pdf";
+  QTest::newRow("in capitals") << "PLAN.PDF" << "PLAN.PDF";
+  QTest::newRow("another extension, kept") << "plan.v2" << "plan.v2";
+}
+
+void tst_Printt::pdfNameGetsItsExtension() {
+  QFETCH(QString, typed);
+  QFETCH(QString, written);
+  setTexts({"22.12.2026", "Job 17"});
+  printt()->findChild<QRadioButton*>(QStringLiteral("PrintTo2"))->setChecked(true);
+  click(printt(), "PrintGo");
+  ChFile* chooser = finput_->chooser();
+  QVERIFY(chooser->isVisible());
+  field(chooser, "FName")->setText(typed);
+  click(chooser, "OK");
+  QCOMPARE(platform_->texts(), QStringList{});
+  QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{written});
+  QVERIFY(ReadAll(dir_->filePath(written)).startsWith("%PDF-"));
 }
 
 void tst_Printt::printerMissingOrFailing_data() {
