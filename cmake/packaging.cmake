@@ -13,8 +13,11 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "timber) into the pieces that are needed, wasting as little as possible."
   "The part lengths with their quantities, up to four bar lengths in stock and"
   "the cut width go into its windows; it shows the cutting plan with the least"
-  "waste it finds and puts out a calculation report on the printer or into a"
-  "text file. Part lists can be kept in files and read back, added to or scaled.")
+  "waste it finds, or, in its least-stock mode, the plan that uses the least"
+  "total bar length. The plan is also drawn to scale as a cutting diagram for"
+  "the workshop. A calculation report goes to the printer, into a text file or"
+  "into a PDF file, which can end with the cutting diagram. Part lists can be"
+  "kept in files and read back, added to or scaled.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})

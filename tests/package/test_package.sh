@@ -89,6 +89,14 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 zcat "$root/usr/share/man/man1/kestor.1.gz" | grep -q "^\.TH KESTOR 1 .*\"KESTOR $version\"" ||
   fail "the manual page is not of version $version"
+# The package description, the AppStream metadata and the manual page tell of the
+# least-stock mode, the cutting diagram and the PDF report.
+man_page=$(zcat "$root/usr/share/man/man1/kestor.1.gz")
+for text in "$(field Description)" "$(cat "$metainfo")" "$man_page"; do
+  for feature in 'least[- ]stock|LEAST STOCK' 'cutting diagram' 'PDF'; do
+    grep -q -E "$feature" <<<"$text" || fail "no word of '$feature' in: ${text:0:60}..."
+  done
+done
 zcat "$root/usr/share/doc/kestor/changelog.Debian.gz" | head -1 |
   grep -q -F "kestor ($debversion) " || fail "the changelog has no entry for $debversion"
 [ -f "$root/usr/share/doc/kestor/copyright" ] || fail "no copyright file"
