@@ -63,6 +63,10 @@ inline constexpr char kRackStuck[] =
 inline constexpr char kMinOffcutNotValid[] =
     "MIN OFFCUT must be empty or a decimal value not below 0.";
 
+// A second start in a working directory where the program runs, when the running one
+// cannot be reached to bring it to the front.
+inline constexpr char kAlreadyRunning[] = "KESTOR ALREADY RUNS IN THIS WORKING DIRECTORY";
+
 // Printing the report.
 inline constexpr char kNoPrinter[] = "NO PRINTER AVAILABLE";
 inline constexpr char kPrintFailed[] = "UNABLE TO PRINT";

@@ -105,10 +105,14 @@ zcat "$root/usr/share/doc/kestor/changelog.Debian.gz" | head -1 |
 # optimiser libraries (probe.cpp).
 guide=$root/usr/share/kestor/readme.txt
 [ -f "$guide" ] || fail "no user guide"
+# The program's runtime files (the socket by which a second start raises it) stay in the
+# scratch directory too.
+mkdir -m 700 "$scratch/run"
 start() {
   local dir=$1
   shift
-  (cd "$dir" && timeout 60 env -u KESTOR_WORKDIR HOME="$scratch/home" QT_QPA_PLATFORM=offscreen \
+  (cd "$dir" && timeout 60 env -u KESTOR_WORKDIR HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/run" \
+    QT_QPA_PLATFORM=offscreen \
     LD_PRELOAD="$probe" KESTOR_PROBE_LIBRARIES="${libraries[*]}" "$@") ||
     fail "the program started by '$*' in $dir"
 }
