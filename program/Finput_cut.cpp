@@ -43,6 +43,8 @@ const char kStopCaption[] = "STOP";
 const char kSearchTime[] = "SEARCH  TIME  ";         // + the time the search has taken
 const char kBestWaste[] = "BEST  WASTE ";            // + the waste in the display form
 const char kSearchStopped[] = "SEARCH STOPPED AFTER ";  // + the time the search took
+// After a run that could not write its best plan, with an earlier plan shown.
+const char kNotTheBestMark[] = "NOT THE BEST PLAN FOUND";
 
 // A run that ends within this time is waited for without handling any event.
 constexpr int kQuickRunMs = 300;
@@ -262,7 +264,7 @@ void Finput::finishRun() {
   cut_->setText(QStringLiteral("CUT"));
   // The mark stays until the next CUT; a plan that is not the best found says so first.
   if (outcome.writeFailed) {
-    runTime_->setText(QString::fromLatin1(kNotTheBestPlan));
+    runTime_->setText(QString::fromLatin1(kNotTheBestMark));
     runTime_->show();
   } else if (stopped) {
     runTime_->setText(QString::fromLatin1(kSearchStopped) + Qs(ElapsedText(outcome.elapsedMs)));

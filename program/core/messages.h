@@ -45,8 +45,7 @@ inline constexpr char kNoPlan[] = "NO CUTTING PLAN COULD BE MADE FOR THESE LENGT
 inline constexpr char kStoppedBeforePlan[] =
     "THE SEARCH WAS STOPPED BEFORE IT FOUND A CUTTING PLAN";
 // A plan of the run could not be written (a full disk, say). When an earlier plan of
-// the same run was written, it is shown, with the second text after a blank line, and
-// the main window keeps the second text until the next CUT.
+// the same run was written, it is shown, with the second text after a blank line.
 inline constexpr char kUnableToWrite[] = "UNABLE TO WRITE THE RESULT FILE";
 inline constexpr char kNotTheBestPlan[] = "THE PLAN SHOWN IS NOT THE BEST FOUND";
 

@@ -419,7 +419,7 @@ void tst_CutProcess::planThatCannotBeWritten() {
   QVERIFY(cl()->isEnabled());
   QCOMPARE(button("Cut")->text(), QString("CUT"));
   QVERIFY(label("RunTime")->isVisible());
-  QCOMPARE(label("RunTime")->text(), QString("THE PLAN SHOWN IS NOT THE BEST FOUND"));
+  QCOMPARE(label("RunTime")->text(), QString("NOT THE BEST PLAN FOUND"));
 
   // The mark goes with the next CUT.
   platform_->helperPath = helper_->helperPath();

@@ -160,9 +160,15 @@ void tst_LayoutFit::searchTimeStandsOnOneLine() {
   auto* time = finput_->findChild<QLabel*>(QStringLiteral("RunTime"));
   auto* waste = finput_->findChild<QLabel*>(QStringLiteral("RunWaste"));
   QVERIFY(time && waste);
-  const qreal text = QFontMetricsF(time->font()).horizontalAdvance(time->text());
-  QVERIFY2(text <= time->contentsRect().width(),
-           qPrintable(QStringLiteral("%1 > %2").arg(text).arg(time->contentsRect().width())));
+  // And the mark of a plan that is not the best found, which stands in the same place.
+  for (const QString& shown : {time->text(), QStringLiteral("NOT THE BEST PLAN FOUND")}) {
+    const qreal text = QFontMetricsF(time->font()).horizontalAdvance(shown);
+    QVERIFY2(text <= time->contentsRect().width(),
+             qPrintable(QStringLiteral("%1: %2 > %3")
+                            .arg(shown)
+                            .arg(text)
+                            .arg(time->contentsRect().width())));
+  }
   QVERIFY(!time->geometry().intersects(waste->geometry()));
   for (const char* name : {"Read", "Fadd", "Write", "Readme", "End", "Cut"}) {
     const QWidget* given = finput_->findChild<QWidget*>(QString::fromLatin1(name));
