@@ -25,6 +25,11 @@ inline constexpr char kNoViewer[] = "NO VIEWER FOR readme.txt COULD BE STARTED";
 // Files: input lists, the result file, the report file.
 inline constexpr char kUnableToOpen[] = "UNABLE TO OPEN FILE";
 inline constexpr char kFileDamaged[] = "FILE DAMAGED";
+// A CSV part list or pasted rows: the row at fault is named, then why it was refused.
+inline constexpr char kCsvBadLine[] = "FILE DAMAGED IN LINE ";  // + number + ": " + why
+inline constexpr char kPasteBadRow[] = "PASTED ROW ";          // + number + ": " + why
+inline constexpr char kCsvBadQuotes[] = "THE QUOTES OF A FIELD DO NOT MATCH";
+inline constexpr char kRowNotPart[] = "A ROW MUST HOLD A LENGTH AND A QUANTITY";
 
 // CUT: the checks of the bar lengths and the cut width, and the optimiser.
 inline constexpr char kBarNotNumeric[] = "The bar length must be a decimal value.";
