@@ -34,11 +34,13 @@ const QString kAddInput = QStringLiteral("ADDINP");
 const QString kWriteInput = QStringLiteral("WRITEINP");
 const QString kPrintOut = QStringLiteral("PROUT");
 const QString kPdfOut = QStringLiteral("PDFOUT");
+const QString kCsvOut = QStringLiteral("CSVOUT");
 
 // The pattern a mode opens with; a report names its file after that pattern too.
 QString PatternFor(const QString& mode) {
   if (mode == kPrintOut) return QStringLiteral("*.out");
   if (mode == kPdfOut) return QStringLiteral("*.pdf");
+  if (mode == kCsvOut) return QStringLiteral("*.csv");
   return QStringLiteral("*.*");
 }
 
@@ -208,7 +210,8 @@ void ChFile::open(const QString& mode) {
     pattern_->setEditText(PatternFor(mode));
   }
   onPatternChanged();
-  fname_->setText(mode == kPrintOut || mode == kPdfOut ? PatternFor(mode) : QString());
+  fname_->setText(mode == kPrintOut || mode == kPdfOut || mode == kCsvOut ? PatternFor(mode)
+                                                                          : QString());
 
   // A chooser that is already shown comes to the front; a hidden one does so by showing.
   const bool wasShown = isVisible();
@@ -233,6 +236,8 @@ void ChFile::onOk() {
     if (writeReportFile) writeReportFile(filePath_);
   } else if (mode == kPdfOut) {
     if (writeReportPdf) writeReportPdf(filePath_);
+  } else if (mode == kCsvOut) {
+    if (writeReportCsv) writeReportCsv(filePath_);
   }
   // Hidden also when the operation reported a failure: it has shown its own message.
   hide();

@@ -29,8 +29,9 @@ class ChFile : public QWidget {
  public:
   ChFile(ModuleState& state, Platform& platform, QWidget* parent = nullptr);
 
-  // Sets the chooser up for "READINP", "ADDINP", "WRITEINP", "PROUT" or "PDFOUT" (the
-  // report as a PDF file, offered "*.pdf") and shows it:
+  // Sets the chooser up for "READINP", "ADDINP", "WRITEINP", "PROUT", "PDFOUT" (the
+  // report as a PDF file, offered "*.pdf") or "CSVOUT" (the plan as a CSV file, offered
+  // "*.csv") and shows it:
   // FileMode, the multiplier shown for reading, the pattern and name for the mode, and
   // the name field locked when only an existing file may be picked.
   void open(const QString& mode);
@@ -46,6 +47,7 @@ class ChFile : public QWidget {
   std::function<void(const QString& path)> saveInputFile;
   std::function<void(const QString& path)> writeReportFile;
   std::function<void(const QString& path)> writeReportPdf;
+  std::function<void(const QString& path)> writeReportCsv;
 
  protected:
   // Closing by the window frame does what CANCEL does: the chooser is hidden and keeps

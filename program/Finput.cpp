@@ -178,6 +178,7 @@ void Finput::buildControls() {
     window->activateWindow();
   });
   buildRunControls();
+  buildSheetControls();
 
   // The window's own cycle first, so that Tab from the cut width reaches CUT; the
   // controls added to it come after READ ME, from the top down (STOP only while it is

@@ -27,6 +27,7 @@
 
 class QCheckBox;
 class QCloseEvent;
+class QFile;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -102,6 +103,12 @@ class Finput : public QWidget {
   void LoadInputFile(const QString& path, int16_t multiplier);
   void SaveInputFile(const QString& path);
 
+  // Rows of a length and a quantity, tab-separated as spreadsheets copy them, merged into
+  // the part list through ADD; the first row that ADD would refuse stops the paste with
+  // its message and number, and leaves its texts in the fields (Finput_sheets.cpp). Ctrl+V
+  // and the list's context menu paste the clipboard's text.
+  void pasteRows(const QString& text);
+
  signals:
   // END went through: every window of the program has been closed.
   void ended();
@@ -136,6 +143,10 @@ class Finput : public QWidget {
   void onFadd();
   void onWrite();
   void onRestore();
+  // Spreadsheet rows (Finput_sheets.cpp): the paste action of the list, and a CSV part
+  // list that LoadInputFile has opened, taken whole or not at all.
+  void buildSheetControls();
+  void LoadCsvParts(QFile& file, int16_t multiplier);
 
   bool ValidateEntry();
   void InsertPart(double length, int16_t quantity);

@@ -256,7 +256,8 @@ void Finput::finishRun() {
     fail(out->errorText());
     return;
   }
-  out->completeRun(request.cutWidth, runCutWidthText_, request.barLen);
+  out->completeRun(request.cutWidth, runCutWidthText_, request.barLen,
+                   {request.optimiser == kOptimiserNames[1], stopped});
   printt()->show();
   printt()->setCutToLengthEnabled(true);
   out->show();

@@ -3,6 +3,7 @@
 #include "ChFile.h"
 #include "Finput.h"
 #include "Printt.h"
+#include "csvtable.h"
 #include "filecheck.h"
 #include "inputlist.h"
 #include "messages.h"
@@ -48,6 +49,7 @@ ChFile* Finput::chooser() {
     chooser_->saveInputFile = [this](const QString& path) { SaveInputFile(path); };
     chooser_->writeReportFile = [this](const QString& path) { printt_->WriteReportFile(path); };
     chooser_->writeReportPdf = [this](const QString& path) { printt_->WriteReportPdf(path); };
+    chooser_->writeReportCsv = [this](const QString& path) { printt_->WriteReportCsv(path); };
     adoptWindow(chooser_);
   }
   return chooser_;
@@ -85,6 +87,12 @@ void Finput::LoadInputFile(const QString& path, int16_t multiplier) {
   QFile file(path);
   if (!IsPlainFile(QFile::encodeName(path).toStdString()) || !file.open(QIODevice::ReadOnly)) {
     platform_.message(this, QString::fromLatin1(kUnableToOpen), Platform::Buttons::Ok);
+    return;
+  }
+  // A part list from a spreadsheet is told by its content (csvtable.h).
+  const QByteArray head = file.peek(65536);
+  if (LooksLikeCsv(std::string_view(head.constData(), static_cast<size_t>(head.size())))) {
+    LoadCsvParts(file, multiplier);
     return;
   }
 

@@ -111,12 +111,14 @@ Output::Output(const ModuleState& state, QWidget* parent) : QWidget(parent), sta
   PlaceTwips(showDiagram_, 5520, 5520, 1215, 375);
   QWidget::setTabOrder(totalBars_[3], showDiagram_);
   connect(showDiagram_, &QPushButton::clicked, this, &Output::showDiagram);
+  buildCopyAction();
 }
 
 void Output::completeRun(float cutWidth, const QString& cutWidthText,
-                         const std::array<float, 5>& barLen) {
+                         const std::array<float, 5>& barLen, PlanMade made) {
   cutWidth_ = cutWidth;
   cutWidthText_ = cutWidthText;
+  planMade_ = made;
   run_ = {};
   const int last = std::clamp<int>(state_.NextSlot, 1, 101);
   for (int i = 1; i < last; ++i) run_.parts.push_back({state_.PartLen[i], state_.PartQty[i]});

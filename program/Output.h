@@ -5,6 +5,7 @@
 #pragma once
 
 #include "cutplan.h"
+#include "report.h"
 
 #include <array>
 
@@ -47,27 +48,33 @@ class Output : public QWidget {
 
   // The calculation run calls this after every LoadResult that succeeded: the window keeps
   // the cut width the run used with its plan, as a value and as the text of the cut-width
-  // field it was read from, and the bar table (barLen, unused slots 0) and part table it
-  // cut (the part list cannot change during a run); an open diagram window draws the plan
-  // anew.
+  // field it was read from, the bar table (barLen, unused slots 0) and part table it
+  // cut (the part list cannot change during a run), and how the plan was made; an open
+  // diagram window draws the plan anew.
   void completeRun(float cutWidth, const QString& cutWidthText,
-                   const std::array<float, 5>& barLen = {});
+                   const std::array<float, 5>& barLen = {}, PlanMade made = {});
   float cutWidth() const { return cutWidth_; }
   // The cut-width text of the run whose plan the window shows; the report prints it, so
   // that an edit of the field after the run does not pass for the width the plan used.
   QString cutWidthText() const { return cutWidthText_; }
   const RunTables& runTables() const { return run_; }
+  PlanMade planMade() const { return planMade_; }
 
   // The button "DIAGRAM" below the given controls (the window is grown for it) shows the
   // diagram window, created on first use as a window of this one.
   void showDiagram();
   Diagram* diagram() const;
 
+  // Puts the plan onto the clipboard as a table (Ctrl+C; Output_copy.cpp).
+  void copyPlan();
+
  signals:
   // A window of this one was created; the main window closes such windows at END.
   void windowCreated(QWidget* window);
 
  private:
+  void buildCopyAction();
+
   const ModuleState& state_;
   QListWidget* list_ = nullptr;
   QLineEdit* totalBars_[4] = {};
@@ -79,6 +86,7 @@ class Output : public QWidget {
   float cutWidth_ = 0;
   QString cutWidthText_;
   RunTables run_;
+  PlanMade planMade_;
   QPushButton* showDiagram_ = nullptr;
   QPointer<Diagram> diagram_;
 };

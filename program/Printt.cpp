@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -48,6 +49,7 @@ Printt::Printt(Finput& main, QWidget* parent) : QWidget(parent), main_(main) {
   setFont(WindowFont());
   buildControls();
   buildDiagramControls();
+  buildOfficeControls();
   move(Twips(this, kLeft), Twips(this, kTop));
   resize(Twips(this, kWidth - 2 * kFrameSide), Twips(this, kHeight - kCaption - kFrameSide));
   // Loading the window fills in the date once; the user may overwrite it.

@@ -7,6 +7,10 @@
 // "PrintTo1" ("File"), inside "Frame1". Beside the frame stand a third option "PrintTo2"
 // ("PDF": the report as printed, into a PDF file) and the check box "CD" ("Cutting
 // diagram": the printed or PDF report ends with the cutting diagram on pages of its own).
+// A fourth option "PrintTo3" ("CSV") writes the plan and the part list as a CSV file for a
+// spreadsheet. "Preview" ("PREVIEW") shows the report as it will print, and
+// "ChoosePrinter" ("CHOOSE  PRINTER") the system's print dialog, whose printer and
+// settings PRINT then uses ("PrinterName" shows the printer chosen).
 //
 // DateText starts with today's date in a medium form: day, abbreviated month name of the
 // default locale (the system's unless the program sets another), four-digit year
@@ -17,11 +21,14 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPrinter;
 class QPushButton;
 class QRadioButton;
 
@@ -51,6 +58,18 @@ class Printt : public QWidget {
   // checked) to a PDF file (the file chooser calls it in the mode "PDFOUT"); a name
   // without an extension gets ".pdf".
   void WriteReportPdf(const QString& path);
+  // Writes the plan of the result window and the part list as a CSV file (the file
+  // chooser calls it in the mode "CSVOUT"; Printt_office.cpp).
+  void WriteReportCsv(const QString& path);
+
+  // PREVIEW: the report as PRINT would print it, in the print preview.
+  void onPreview();
+  // CHOOSE  PRINTER: the system's print dialog; PRINT and PREVIEW use the printer and
+  // settings accepted there for the rest of the program's run.
+  void onChoosePrinter();
+  // The printer PRINT prints on: the one chosen, else the platform's default (nullptr
+  // when there is none).
+  QPrinter* reportPrinter();
 
   // The medium date form used for DateText.
   static QString MediumDate(const QDate& date);
@@ -59,6 +78,11 @@ class Printt : public QWidget {
   void buildControls();
   // The PDF option and the diagram check box (Printt_diagram.cpp).
   void buildDiagramControls();
+  // The CSV option, PREVIEW and the printer choice (Printt_office.cpp).
+  void buildOfficeControls();
+  // Paints the report as the printer gets it (with the diagram when "Cutting diagram" is
+  // checked) on printer, as one document; false when the printer failed.
+  bool printOn(QPrinter& printer);
 
   Finput& main_;
 
@@ -78,6 +102,13 @@ class Printt : public QWidget {
   QRadioButton* printToPdf_ = nullptr;
   QButtonGroup* printToGroup_ = nullptr;
   QCheckBox* cd_ = nullptr;
+  QRadioButton* printToCsv_ = nullptr;
+  QPushButton* preview_ = nullptr;
+  QPushButton* choosePrinter_ = nullptr;
+  QLabel* printerName_ = nullptr;
+  // The printer of the print dialog, or the platform's default once one was asked for.
+  std::unique_ptr<QPrinter> printer_;
+  bool printerChosen_ = false;
 };
 
 }  // namespace kestor

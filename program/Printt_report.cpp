@@ -87,6 +87,7 @@ ReportInput Snapshot(Finput& main, const WindowTexts& w) {
     }
     in.TotalLength = Local(out->totalLengthText());
     in.Wastage = Local(out->wastageText());
+    in.PlanNote = PlanMadeLine(out->planMade());
   }
   return in;
 }
@@ -111,9 +112,8 @@ bool PrintReportOn(QPrinter& printer, const ReportInput& in, const std::optional
 
 // Prints the report and ends the printer document. A missing printer or one that fails
 // is reported; the program goes on either way.
-void PrintReport(Platform& platform, QWidget* parent, const ReportInput& in,
+void PrintReport(Platform& platform, QWidget* parent, QPrinter* printer, const ReportInput& in,
                  const std::optional<CutPlan>& plan) {
-  const std::unique_ptr<QPrinter> printer = platform.printer();
   if (!printer || !printer->isValid()) {
     platform.message(parent, QString::fromLatin1(kNoPrinter), Platform::Buttons::Ok);
     return;
@@ -142,11 +142,22 @@ QString WithPdfExtension(const QString& path) {
 
 }  // namespace
 
+bool Printt::printOn(QPrinter& printer) {
+  return PrintReportOn(
+      printer, Snapshot(main_, {dateText_, capText1_, capText2_, botText1_, botText2_, pl_, cl_}),
+      DiagramPlan(main_, cd_));
+}
+
 void Printt::onPrintGo() {
   if (printTo_[0]->isChecked()) {
-    PrintReport(main_.platform(), this,
+    PrintReport(main_.platform(), this, reportPrinter(),
                 Snapshot(main_, {dateText_, capText1_, capText2_, botText1_, botText2_, pl_, cl_}),
                 DiagramPlan(main_, cd_));
+    return;
+  }
+  if (printToCsv_->isChecked()) {
+    main_.state().FileMode = QStringLiteral("CSVOUT");
+    if (ChFile* chooser = main_.chooser()) chooser->open(QStringLiteral("CSVOUT"));
     return;
   }
   if (printToPdf_->isChecked()) {

@@ -19,8 +19,8 @@ struct ModuleState {
   int16_t NextSlot = 1;
   // Number of bar lengths of the last completed CUT (the bar lines of its result).
   int16_t BarCount = 0;
-  // What the file chooser's OK does: "READINP", "ADDINP", "WRITEINP", "PROUT" or
-  // "PDFOUT".
+  // What the file chooser's OK does: "READINP", "ADDINP", "WRITEINP", "PROUT", "PDFOUT"
+  // or "CSVOUT".
   QString FileMode;
 };
 

@@ -39,6 +39,15 @@ class Platform {
   // The printer for the calculation report, or nullptr when none is available.
   virtual std::unique_ptr<QPrinter> printer() = 0;
 
+  // The system's print dialog for printer: the user picks the printer and its settings,
+  // which printer takes on. True when the user accepted them.
+  virtual bool choosePrinter(QWidget* parent, QPrinter& printer) = 0;
+
+  // The print preview of what paint puts on printer, page by page and with zoom; paint is
+  // called whenever the preview is drawn anew. Returns when the user has closed it.
+  virtual void previewPrint(QWidget* parent, QPrinter& printer,
+                            const std::function<void(QPrinter&)>& paint) = 0;
+
   // Starts one run of the optimiser for the request (the library it names, the result
   // file, the arguments of _calc). The run may have ended already when this returns; one
   // that cannot be started or cannot load its library says so in its end().

@@ -46,6 +46,14 @@ void AppendResultLines(std::vector<PrintLine>& out, const ReportInput& in,
   out.push_back(PrintLine().text(l.waste).text(in.Wastage));
 }
 
+std::string PlanMadeLine(PlanMade made) {
+  if (made.leastStock && made.stopped)
+    return "  Plan: least stock, search stopped, the best plan found until then";
+  if (made.leastStock) return "  Plan: least stock";
+  if (made.stopped) return "  Plan: search stopped, the best plan found until then";
+  return {};
+}
+
 std::vector<PrintLine> ReportLines(const ReportInput& in, ReportLabels labels) {
   std::vector<PrintLine> out;
   out.push_back(Text(in.DateText));
@@ -56,6 +64,7 @@ std::vector<PrintLine> ReportLines(const ReportInput& in, ReportLabels labels) {
   if (in.PL) AppendPartList(out, in.parts);
   if (in.CL) {
     out.push_back(PrintLine().text("  Cut Width: ").text(in.WCut));
+    if (!in.PlanNote.empty()) out.push_back(Text(in.PlanNote));
     out.push_back(Text("  CUTTING INSTRUCTIONS:"));
     out.emplace_back();
     AppendResultLines(out, in, labels);

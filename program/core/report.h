@@ -32,7 +32,21 @@ struct ReportInput {
   std::vector<std::string> List;
   std::array<std::string, 4> TotalBars, Label1;
   std::string TotalLength, Wastage;
+  // How the plan was made when not by the least-waste search run to its end
+  // (PlanMadeLine): a line of its own in the cutting instructions; empty otherwise.
+  std::string PlanNote;
 };
+
+// How the plan of the last completed run was made: by the least-stock search, and
+// whether its search was stopped before its end (the plan is then the best found so far).
+struct PlanMade {
+  bool leastStock = false;
+  bool stopped = false;
+};
+
+// The report's line that says so; empty for the least-waste search run to its end, whose
+// report stays as it always was.
+std::string PlanMadeLine(PlanMade made);
 
 enum class ReportLabels { File, Printer };
 

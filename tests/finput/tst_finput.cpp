@@ -259,8 +259,8 @@ void tst_Finput::controls() {
 }
 
 // The tab cycle of each window: its given controls in their given order, then the
-// controls added to it (STOP only while a run shows it). The option "PDF" joins the
-// group of output options and is no tab stop of its own.
+// controls added to it (STOP only while a run shows it). The options "PDF" and "CSV" join
+// the group of output options and are no tab stops of their own.
 void tst_Finput::tabOrder_data() {
   QTest::addColumn<bool>("inPrint");
   QTest::addColumn<bool>("stopShown");
@@ -275,7 +275,8 @@ void tst_Finput::tabOrder_data() {
   QTest::newRow("PRINT") << true << false
                          << QStringList{"DateText", "CapText1", "CapText2", "BotText1",
                                         "BotText2", "PrintTo0", "PrintTo1", "PrintGo",
-                                        "PL",       "CL",       "CD"};
+                                        "PL",       "CL",       "CD",       "Preview",
+                                        "ChoosePrinter"};
 }
 
 void tst_Finput::tabOrder() {

@@ -283,6 +283,7 @@ void tst_CutProcess::stopShowsTheLastCompletePlan() {
   QCOMPARE(out->listEntries(),
            (QStringList{QString::fromStdString(file.lines[0]), QString::fromStdString(file.lines[1])}));
   QCOMPARE(out->wastageText(), " " + QString::number(1000 - 25 * plan));
+  QVERIFY(out->planMade().stopped);  // the report says so
   QVERIFY(cl()->isEnabled());
   QCOMPARE(button("Cut")->text(), QString("CUT"));
   QVERIFY(label("RunTime")->isVisible());
@@ -297,6 +298,7 @@ void tst_CutProcess::stopShowsTheLastCompletePlan() {
   // The next CUT takes the word back.
   completeQuickRun();
   QVERIFY(!label("RunTime")->isVisible());
+  QVERIFY(!out->planMade().stopped);
 }
 
 // STOP before the search has written any plan: as a run that found none, with the

@@ -6,6 +6,7 @@
 
 #include "platform.h"
 
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QStringList>
 
@@ -99,6 +100,25 @@ class FakePlatform : public Platform {
     return p;
   }
 
+  // The print dialog: recorded; onChoosePrinter (when set) stands in for the user's
+  // settings, and acceptPrinter for the answer.
+  bool choosePrinter(QWidget*, QPrinter& printer) override {
+    ++printerDialogs;
+    if (onChoosePrinter) onChoosePrinter(printer);
+    return acceptPrinter;
+  }
+
+  // The preview: Qt's preview widget draws the pages on its preview print engine, the
+  // number of pages it would print is recorded, and it closes at once.
+  void previewPrint(QWidget*, QPrinter& printer,
+                    const std::function<void(QPrinter&)>& paint) override {
+    QPrintPreviewWidget preview(&printer);
+    QObject::connect(&preview, &QPrintPreviewWidget::paintRequested,
+                     [&paint](QPrinter* target) { paint(*target); });
+    preview.updatePreview();
+    previewPages.push_back(preview.pageCount());
+  }
+
   std::unique_ptr<OptimiserRun> startOptimiser(const CalcRequest& request) override {
     requests.push_back(request);
     if (!helperPath.isEmpty() && firstWaitMs > 0)
@@ -113,6 +133,10 @@ class FakePlatform : public Platform {
   bool viewerWorks = true;
   QDate date{2026, 12, 22};
   QString pdfPath;  // empty: no printer available
+  int printerDialogs = 0;
+  bool acceptPrinter = true;
+  std::function<void(QPrinter&)> onChoosePrinter;
+  std::vector<int> previewPages;  // the pages of each preview shown, oldest first
   // The run: the helper program at helperPath when it is set, calcFunction otherwise.
   QString helperPath;
   int firstWaitMs = 0;  // with helperPath: the least time the window's first wait lasts

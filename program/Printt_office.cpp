@@ -1,0 +1,145 @@
+// The report window's office controls, in the free space right of the output options:
+// the option "CSV" (the plan and the part list as a CSV file for a spreadsheet), PREVIEW
+// (the report as it will print, in Qt's print preview) and CHOOSE  PRINTER (the system's
+// print dialog). PRINT with "Printer" selected goes straight to the printer chosen, or to
+// the default printer before one was chosen, without a dialog.
+#include "Printt.h"
+
+#include "ChFile.h"
+#include "Diagram.h"
+#include "Finput.h"
+#include "Output.h"
+#include "areabuttons.h"
+#include "csvtable.h"
+#include "filecheck.h"
+#include "messages.h"
+#include "platform.h"
+#include "twips.h"
+#include "winfont.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <span>
+#include <string>
+
+namespace kestor {
+
+void Printt::buildOfficeControls() {
+  // "CSV" on the line of "Printer" and "PDF"; the four options exclude each other.
+  printToCsv_ = new AreaRadioButton(QStringLiteral("CSV"), this);
+  printToCsv_->setObjectName(QStringLiteral("PrintTo3"));
+  printToCsv_->setFont(SansFont(9.75, true));
+  PlaceTwips(printToCsv_, 2955, 2880, 855, 255);
+  printToGroup_->addButton(printToCsv_, 3);
+
+  preview_ = new QPushButton(QStringLiteral("PREVIEW"), this);
+  preview_->setObjectName(QStringLiteral("Preview"));
+  preview_->setAutoDefault(false);
+  PlaceTwips(preview_, 4920, 2640, 1935, 375);
+  connect(preview_, &QPushButton::clicked, this, &Printt::onPreview);
+
+  choosePrinter_ = new QPushButton(QStringLiteral("CHOOSE  PRINTER"), this);
+  choosePrinter_->setObjectName(QStringLiteral("ChoosePrinter"));
+  choosePrinter_->setAutoDefault(false);
+  PlaceTwips(choosePrinter_, 4920, 3120, 1935, 375);
+  connect(choosePrinter_, &QPushButton::clicked, this, &Printt::onChoosePrinter);
+
+  printerName_ = new QLabel(this);
+  printerName_->setObjectName(QStringLiteral("PrinterName"));
+  PlaceTwips(printerName_, 4920, 3540, 1935, 255);
+
+  for (QWidget* w : {static_cast<QWidget*>(printToCsv_), static_cast<QWidget*>(preview_),
+                     static_cast<QWidget*>(choosePrinter_)})
+    w->setAccessibleName(static_cast<QAbstractButton*>(w)->text());
+
+  // "CSV" joins the group of output options, as "PDF" does, with no tab stop of its own;
+  // the buttons come after the window's given cycle and the diagram box.
+  printToCsv_->setFocusPolicy(Qt::ClickFocus);
+  setTabOrder(printToPdf_, printToCsv_);
+  setTabOrder(printToCsv_, printGo_);
+  setTabOrder(cd_, preview_);
+  setTabOrder(preview_, choosePrinter_);
+}
+
+QPrinter* Printt::reportPrinter() {
+  // Until the user chooses one, the default printer of the moment.
+  if (!printerChosen_) printer_ = main_.platform().printer();
+  return printer_.get();
+}
+
+void Printt::onChoosePrinter() {
+  // The dialog starts from the printer and settings chosen before, else from the default
+  // printer (or, with none, from a printer that writes a PDF file); the dialog changes
+  // them only when it is accepted.
+  QPrinter* printer = reportPrinter();
+  if (!printer) {
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer = printer_.get();
+  }
+  if (!main_.platform().choosePrinter(this, *printer)) return;
+  printerChosen_ = true;
+  const QString name = printer->outputFormat() == QPrinter::PdfFormat
+                           ? QFileInfo(printer->outputFileName()).fileName()
+                           : printer->printerName();
+  printerName_->setText(name);
+  printerName_->setToolTip(name);
+}
+
+void Printt::onPreview() {
+  // The preview shows the pages on the printer PRINT would use, in its page size; with no
+  // printer at all, on a PDF page of the default size, as the PDF option writes it.
+  QPrinter* target = reportPrinter();
+  QPrinter pdf(QPrinter::HighResolution);
+  if (!target) {
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    target = &pdf;
+  }
+  main_.platform().previewPrint(this, *target, [this](QPrinter& printer) { printOn(printer); });
+}
+
+void Printt::WriteReportCsv(const QString& path) {
+  Output* const out = main_.output();
+  const CutPlan plan = PlanOfResultWindow(*out);
+  const ModuleState& state = main_.state();
+  const auto n = static_cast<size_t>(std::clamp<int>(state.NextSlot, 1, 101) - 1);
+  // Pattern lines that cannot be taken apart are no table; the result window shows what
+  // the optimiser wrote, so this does not happen with its files.
+  const std::string text =
+      plan.ok() ? CsvPlanText(plan, std::span<const float>(state.PartLen + 1, n),
+                              std::span<const int16_t>(state.PartQty + 1, n))
+                : std::string();
+
+  // A name that still holds the pattern's wildcards ("*.csv") names no file. Only a
+  // regular file (or a new one) is written, and it gets the new contents whole or keeps
+  // its old ones.
+  const QString name = QFileInfo(path).fileName();
+  bool ok = plan.ok() && !name.isEmpty() && !name.contains(QLatin1Char('*')) &&
+            !name.contains(QLatin1Char('?')) &&
+            MayWritePlainFile(QFile::encodeName(path).toStdString());
+  if (ok) {
+    QSaveFile file(path);
+    file.setDirectWriteFallback(true);
+    ok = file.open(QIODevice::WriteOnly);
+    if (ok) {
+      ok = file.write(text.data(), static_cast<qint64>(text.size())) ==
+           static_cast<qint64>(text.size());
+      if (ok)
+        ok = file.commit();
+      else
+        file.cancelWriting();
+    }
+  }
+  if (!ok)
+    main_.platform().message(this, QString::fromLatin1(kUnableToOpen), Platform::Buttons::Ok);
+}
+
+}  // namespace kestor
