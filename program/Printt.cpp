@@ -67,7 +67,10 @@ void Printt::setCutToLengthEnabled(bool enabled) {
   cd_->setEnabled(enabled);
 }
 
-void Printt::setReportEnabled(bool enabled) { printGo_->setEnabled(enabled); }
+void Printt::setReportEnabled(bool enabled) {
+  printGo_->setEnabled(enabled);
+  preview_->setEnabled(enabled);  // the preview shows what the report command would print
+}
 
 void Printt::buildControls() {
   const QFont labelFont = SansFont(9.75, true, true);

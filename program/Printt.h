@@ -47,7 +47,8 @@ class Printt : public QWidget {
   // the same plan) only; their checked states stay.
   void setCutToLengthEnabled(bool enabled);
 
-  // Switches the enabled state of the report command (off while CUT's run goes on).
+  // Switches the enabled state of the report command and PREVIEW (off while CUT's run
+  // goes on).
   void setReportEnabled(bool enabled);
 
   // Puts the calculation report out: the click of PrintGo (Printt_report.cpp).

@@ -164,6 +164,7 @@ QStringList tst_CutProcess::shown() const {
 void tst_CutProcess::verifyCommandsEnabled(bool enabled) {
   for (const char* name : kRunCommands) QVERIFY2(main(name)->isEnabled() == enabled, name);
   QCOMPARE(printGo()->isEnabled(), enabled);
+  QCOMPARE(finput_->printt()->findChild<QWidget*>("Preview")->isEnabled(), enabled);
   QCOMPARE(finput_->chooser()->isEnabled(), enabled);
   // What the run does not use stays at hand.
   for (const char* name : {"Cut", "End", "Readme"}) QVERIFY2(main(name)->isEnabled(), name);
