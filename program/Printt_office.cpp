@@ -32,6 +32,19 @@
 #include <string>
 
 namespace kestor {
+namespace {
+
+// A CSV name typed without an extension (no point in the name) gets ".csv", as for a PDF,
+// so that a spreadsheet opens it. An empty name and that of a directory stay as typed
+// and are refused as names of no file.
+QString WithCsvExtension(const QString& path) {
+  const QFileInfo typed(path);
+  const QString name = typed.fileName();
+  if (name.isEmpty() || name.contains(QLatin1Char('.')) || typed.isDir()) return path;
+  return path + QStringLiteral(".csv");
+}
+
+}  // namespace
 
 void Printt::buildOfficeControls() {
   // "CSV" on the line of "Printer" and "PDF"; the four options exclude each other.
@@ -106,7 +119,8 @@ void Printt::onPreview() {
   main_.platform().previewPrint(this, *target, [this](QPrinter& printer) { printOn(printer); });
 }
 
-void Printt::WriteReportCsv(const QString& path) {
+void Printt::WriteReportCsv(const QString& typedPath) {
+  const QString path = WithCsvExtension(typedPath);
   Output* const out = main_.output();
   const CutPlan plan = PlanOfResultWindow(*out);
   const ModuleState& state = main_.state();

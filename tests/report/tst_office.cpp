@@ -183,6 +183,11 @@ void tst_Office::csvNeedsAFileName() {
     QCOMPARE(platform_->texts(), QStringList{QStringLiteral("UNABLE TO OPEN FILE")});
   }
   QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{QStringLiteral("tmp.out")});
+  // A name without an extension gets .csv.
+  platform_->clearShown();
+  writeThroughChooser("PrintTo3", QStringLiteral("plan"));
+  QCOMPARE(platform_->texts(), QStringList{});
+  QVERIFY(ReadAll(dir_->filePath(QStringLiteral("plan.csv"))).startsWith("Count,"));
 }
 
 void tst_Office::previewShowsThePagesPrintWouldPrint_data() {
