@@ -74,8 +74,8 @@ inline double gap_low(int set) { return set == 0 ? -1.0 : -1e-9; }
 struct CountRunTables {
   bool usable = false;  // for the current search
   bool suited = false;  // for the current lengths
-  uint32_t lengths_stamp = 0;
-  int n = -1;
+  uint32_t lengths_stamp = 0;  // 0: no tables yet (a search's stamp is never 0)
+  int n = 0;
   double shift = 0;
   double grid = 0;
   double inverse_grid = 0;
@@ -93,7 +93,8 @@ struct CountRunTables {
     uint64_t bits[TABLE_SLOTS + 2][COUNT_PLANES][COUNT_RUN_WORDS];
   } rows[COUNT_SETS];
 };
-CountRunTables count_runs;
+// The counted run tables of the calling thread's engine (search_engine.h).
+inline CountRunTables& count_run_tables();
 
 inline int16_t capped_quantity(int16_t q) {
   return static_cast<int16_t>(std::min<int>(std::max<int>(q, 0), COUNT_PLANES + 1));
@@ -103,7 +104,10 @@ inline int16_t capped_quantity(int16_t q) {
 // tables serve it, and shift is theirs; grid_dev is the grid bound's, per part, 1 to n.
 // The lengths, sizes, cut width and quantities are the search's own.
 [[gnu::noinline]] void prepare_count_runs_now(double grid, double shift, const double* grid_dev) {
-  CountRunTables& t = count_runs;
+  const Search& S = search_state();
+  const uint32_t lengths_stamp = S.lengths_stamp;
+  const uint32_t quantities_version = S.quantities_version;
+  CountRunTables& t = count_run_tables();
   const int n = S.n;
   const double cut = S.cut;
   const float* const len = S.len;
@@ -167,15 +171,17 @@ inline int16_t capped_quantity(int16_t q) {
 // Most searches have no use for the tables: for the lengths they were found unsuited
 // for, nothing is done.
 inline void prepare_count_runs(bool usable, double grid, double shift, const double* grid_dev) {
+  CountRunTables& count_runs = count_run_tables();
   count_runs.usable = false;
-  if (usable && (count_runs.suited || count_runs.lengths_stamp != lengths_stamp))
+  if (usable && (count_runs.suited || count_runs.lengths_stamp != search_state().lengths_stamp))
     prepare_count_runs_now(grid, shift, grid_dev);
 }
 
 // Builds the rows of a set down to part s from the quantities of the current level, which
 // for parts from s on are still those at the start of the search.
 [[gnu::noinline]] void extend_count_runs(int s, int set) {
-  CountRunTables& t = count_runs;
+  const Search& S = search_state();
+  CountRunTables& t = count_run_tables();
   const int16_t* const qty = S.qty;
   CountRunTables::Rows& r = t.rows[set];
   const int n = t.n;
@@ -245,7 +251,8 @@ inline void prepare_count_runs(bool usable, double grid, double shift, const dou
 // tell.
 [[gnu::noinline]] bool count_runs_ask(int s, double here, int pieces, double limit,
                                      double rounding) {
-  CountRunTables& t = count_runs;
+  const Search& S = search_state();
+  CountRunTables& t = count_run_tables();
   const double floor_left = S.floor_left;
   if (pieces + COUNT_PLANES > MAX_PIECES) return false;
   const double sigma =
@@ -270,7 +277,7 @@ inline void prepare_count_runs(bool usable, double grid, double shift, const dou
 }
 // Most searches have no use for the tables: they are asked only where they serve.
 inline bool count_runs_prove(int s, double here, int pieces, double limit, double rounding) {
-  return count_runs.usable && count_runs_ask(s, here, pieces, limit, rounding);
+  return count_run_tables().usable && count_runs_ask(s, here, pieces, limit, rounding);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 // - count_run_tables.h: the same cells per number of pieces added, where the cut width
 //   lies off the grid (near ties);
 // - kept_completions.h: completions and limits kept for states that come again;
+// - search_engine.h: all of the above that a thread keeps, one engine per thread;
 // - search_setup.h: the set-up of a search.
 //
 // This file holds the level, which combines them, and the entry.
@@ -59,6 +60,7 @@ namespace {
 // rounds, the lengths descend, and the bound is that of the tables alone.
 template <bool Exact>
 inline bool cannot_reach(double limit, int s, bool plain, float remaining, int pieces) {
+  const Search& S = search_state();
   const double here = static_cast<double>(remaining);
   if (std::min(here, S.floor_left) >= limit) return true;
   if constexpr (Exact) {
@@ -74,6 +76,7 @@ inline bool cannot_reach(double limit, int s, bool plain, float remaining, int p
   // The grid bound is worked out for limits below floor_left + grid, the near ties; on a
   // grid as fine as the tolerance, where what a completion leaves is decided at a few
   // grid steps, also above them.
+  const Grid& G = size_grid();
   if (plain && G.grid > 0 && here > S.floor_left) {
     if (limit < S.floor_left + G.grid) return grid_bound_holds<true>(limit, s, here, pieces);
     if (G.grid <= TOLERANCE) return grid_bound_holds<false>(limit, s, here, pieces);
@@ -91,6 +94,7 @@ inline bool cannot_reach(double limit, int s, bool plain, float remaining, int p
 // cannot_reach: fill_pattern_below picks the copy for the whole search.
 template <bool Exact>
 bool level(int s, double limit, float& left, bool fresh, bool remembered, bool bounded) {
+  Search& S = search_state();
   // The binary sum tables serve only searches over descending lengths.
   const bool ordered = Exact || S.ordered;
   const int n = S.n;
@@ -121,7 +125,7 @@ bool level(int s, double limit, float& left, bool fresh, bool remembered, bool b
   bool ask_shown = false;
   if constexpr (!Exact) {
     ask_shown = limit != NO_LIMIT && remembered && fresh && ordered && last < s && s <= n &&
-                shown_use.now(s);
+                shown_use_of_thread().now(s);
     if (ask_shown) prefetch_shown(s);
   }
   if (limit != NO_LIMIT && !bounded &&
@@ -218,9 +222,10 @@ bool level(int s, double limit, float& left, bool fresh, bool remembered, bool b
 bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern,
                         float* remaining, int16_t start, double limit) {
   begin_search(work_qty, work_len, pattern, remaining, start);
+  const Search& S = search_state();
   float left = 0.0f;
   const bool found =
-      sums.usable ? level<true>(start, limit, left) : level<false>(start, limit, left);
+      binary_sums().usable ? level<true>(start, limit, left) : level<false>(start, limit, left);
   if (found) {
     pattern->word[FIRST_PIECE_WORD + S.pieces] = PATTERN_END;
     *remaining = S.remaining;
@@ -228,7 +233,19 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
   return found;
 }
 
-void forget_kept_completions() { forget_kept_states(); }
+void forget_kept_completions() {
+  engine_of_thread();
+  forget_kept_states();
+}
+
+bool use_search_engine(int slot) {
+  Engine* engine = engine_at(slot);
+  if (engine == nullptr) return false;
+  thread_engine = engine;
+  return true;
+}
+
+bool ready_search_engine(int slot) { return engine_at(slot) != nullptr; }
 
 void fill_pattern(int16_t* work_qty, float* work_len, cut_pattern* pattern, float* remaining,
                   int16_t start) {

@@ -35,7 +35,8 @@ struct FitBuckets {
   int log_buckets = 0;
   int16_t first_below_log[FIT_BUCKETS + 1] = {};
 };
-FitBuckets F;
+// The fit buckets of the calling thread's engine (search_engine.h).
+inline FitBuckets& fit_buckets();
 
 // The sixteenth of a power of two that a positive double lies in (its bits above the
 // first four of the mantissa), and the least double in such a bucket.
@@ -48,6 +49,8 @@ inline double log_bucket_start(int k) {
 // the parts that fit are the ones from the first that fits on. Parts above s still have
 // the quantity they had when the search started.
 [[gnu::always_inline]] inline int first_fitting(int s) {
+  const Search& S = search_state();
+  const FitBuckets& F = fit_buckets();
   const int n = S.n;
   if (S.pieces >= MAX_PIECES) return n + 1;
   const double room = fit_room(S.remaining);
@@ -112,6 +115,8 @@ int fill_first_below(const float* work_len, int n, int16_t* table, int buckets, 
 
 // The bucket tables for the lengths of this search (see FitBuckets).
 inline void study_fit_buckets(const float* work_len) {
+  const Search& S = search_state();
+  FitBuckets& F = fit_buckets();
   const int n = S.n;
   F.bucket_width = 0;
   const double first_len = n >= 1 ? static_cast<double>(work_len[1]) : 0.0;
@@ -121,7 +126,7 @@ inline void study_fit_buckets(const float* work_len) {
     F.bucket_width = std::ldexp(1.0, e);
     F.inverse_bucket_width = std::ldexp(1.0, -e);
     const int crowd = fill_first_below(work_len, n, F.first_below, FIT_BUCKETS,
-                                       [](int b) { return b * F.bucket_width; });
+                                       [&F](int b) { return b * F.bucket_width; });
     // Where many lengths share a bucket (lengths that fall steeply, say), the search
     // from the start part does better.
     if (crowd > 4) F.bucket_width = 0;
@@ -133,7 +138,7 @@ inline void study_fit_buckets(const float* work_len) {
     const int buckets = log_bucket(first_len) - F.log_base + 1;
     if (buckets <= FIT_BUCKETS &&
         fill_first_below(work_len, n, F.first_below_log, buckets,
-                         [](int b) { return log_bucket_start(F.log_base + b); }) <= 4)
+                         [&F](int b) { return log_bucket_start(F.log_base + b); }) <= 4)
       F.log_buckets = buckets;
   }
 }

@@ -11,17 +11,10 @@
 namespace kestor::opt {
 
 bool lengths_descend(const float* len, int n) {
-  static float known[TABLE_SLOTS] = {};
-  static int known_n = -1;
-  static bool descending = false;
   if (n < 0 || n >= TABLE_SLOTS) return false;
-  if (known_n == n && std::memcmp(known, len, sizeof(float) * static_cast<size_t>(n + 1)) == 0)
-    return descending;
-  std::memcpy(known, len, sizeof(float) * static_cast<size_t>(n + 1));
-  known_n = n;
-  descending = true;
-  for (int i = 1; i < n && descending; ++i) descending = len[i] > len[i + 1];
-  return descending;
+  for (int i = 1; i < n; ++i)
+    if (!(len[i] > len[i + 1])) return false;
+  return true;
 }
 
 namespace {

@@ -65,27 +65,36 @@ struct Grid {
   double dev_down[TABLE_SLOTS + 2] = {};
   bool dev_totals = false;  // dev_up and dev_down hold for this search
   double below_zero = 0.0;  // no remaining length that a placement leaves is below -below_zero
+  uint32_t dev_version = 0;  // the quantities dev_up and dev_down were last worked out for
+  TableUse grid_sum_use;       // near ties (see grid_bound_holds)
+  TableUse wide_grid_sum_use;  // limits above them
 };
-Grid G;
 
-SumTables<GRID_SUM_WORDS> grid_sums;
+// The grid, its sum tables and the rounding allowances of the calling thread's engine
+// (search_engine.h).
+inline Grid& size_grid();
+using GridSums = SumTables<GRID_SUM_WORDS>;
+inline GridSums& grid_sum_tables();
+struct RoundingBounds;
+inline RoundingBounds& rounding_bound_table();
 
 // The grid tables serve where the sizes lie near a grid and the binary tables do not.
 // Sums above the cap are not needed: the grid bound only asks about completions that
 // take away no more than what is left, and the tables answer for what is left up to
 // the cap; above it the bound does without them.
 void build_grid_sums(const int16_t* work_qty) {
+  const Search& S = search_state();
+  const Grid& G = size_grid();
+  const BinarySums& sums = binary_sums();
+  GridSums& grid_sums = grid_sum_tables();
   grid_sums.usable = false;
   if (!(G.grid > 0) || sums.usable || !S.ordered || !S.sizes_positive) return;
   const int cap = 64 * (G.whole_lengths_fine_grid ? GRID_SUM_WORDS : GRID_SUM_WORDS_USED) - 1;
-  prepare_sums(grid_sums, work_qty, cap, 1 / G.grid, [cap](int j) {
+  prepare_sums(grid_sums, work_qty, cap, 1 / G.grid, [cap, &S, &G](int j) {
     const double steps = std::round(S.size[j] / G.grid);
     return steps > cap + 1.0 ? cap + 1 : static_cast<int>(steps);
   });
 }
-
-TableUse grid_sum_use;       // near ties (see grid_bound_holds)
-TableUse wide_grid_sum_use;  // limits above them
 
 // Whether here - grid * k - extra >= limit for every count k of grid steps that a
 // completion of a plain subtree at s can take away, given that k is at most `most`: k is
@@ -94,6 +103,8 @@ TableUse wide_grid_sum_use;  // limits above them
 // tell, any k up to most counts.
 bool no_grid_steps_below(int s, double here, double extra, double limit, double most,
                          TableUse& use) {
+  const Grid& G = size_grid();
+  GridSums& grid_sums = grid_sum_tables();
   const auto bound = [&](double k) { return here - k * G.grid - extra; };
   if (bound(most) >= limit) return true;
   if (!grid_sums.usable || !(most >= 0) || most > grid_sums.cap) return false;
@@ -145,9 +156,10 @@ struct RoundingBounds {
   uint32_t made[TABLE_SLOTS + 2][SPANS * SUBSPANS] = {};
   double bound[TABLE_SLOTS + 2][SPANS * SUBSPANS] = {};
 };
-RoundingBounds rounding_bounds;
 
 double rounding_below(int s, int e, double most) {
+  const Search& S = search_state();
+  const Grid& G = size_grid();
   const int n = S.n;
   ensure_avail();
   // Every value of the subtree is a double below 2^e and no more than `most`.
@@ -263,6 +275,8 @@ inline bool large_piece_pair_restores(double d, double exact_below, double below
 // part on it.
 constexpr double GRID_NEAR = 1.0 / 64;
 inline void study_grid(const float* work_len) {
+  const Search& S = search_state();
+  Grid& G = size_grid();
   const int n = S.n;
   static const double steps[] = {100, 50, 25, 10, 5,    2,    1,    0.5,
                                  0.25, 0.2, 0.1, 0.05, 0.02, 0.01, 0.001};
@@ -330,7 +344,7 @@ inline void study_grid(const float* work_len) {
     G.off_grid[0] = G.off_grid[1];
     for (int i = 0; i < n; ++i) G.by_round_size[i] = static_cast<int16_t>(i + 1);
     std::sort(G.by_round_size, G.by_round_size + n,
-              [](int a, int b) { return G.round_size[a] < G.round_size[b]; });
+              [&G](int a, int b) { return G.round_size[a] < G.round_size[b]; });
     return;
   }
 }
@@ -338,11 +352,12 @@ inline void study_grid(const float* work_len) {
 // The totals of the distances from the grid, for the quantities of this search. Where the
 // sums serve, the grid bound is rarely tried: it then does without them.
 inline void prepare_dev_totals(const int16_t* work_qty) {
+  const Search& S = search_state();
+  Grid& G = size_grid();
   const int n = S.n;
-  G.dev_totals = G.grid > 0 && !sums.usable;
-  static uint32_t dev_version = 0;
-  if (G.dev_totals && dev_version != quantities_version) {
-    dev_version = quantities_version;
+  G.dev_totals = G.grid > 0 && !binary_sums().usable;
+  if (G.dev_totals && G.dev_version != S.quantities_version) {
+    G.dev_version = S.quantities_version;
     G.dev_up[n + 1] = 0;
     G.dev_down[n + 1] = 0;
     for (int i = n; i >= 1; --i) {
@@ -355,6 +370,7 @@ inline void prepare_dev_totals(const int16_t* work_qty) {
 
 // The rounding allowances of the last search do not serve this one.
 inline void start_rounding_bounds() {
+  RoundingBounds& rounding_bounds = rounding_bound_table();
   if (++rounding_bounds.search == 0) {
     std::memset(rounding_bounds.made, 0, sizeof rounding_bounds.made);
     rounding_bounds.search = 1;
@@ -369,6 +385,7 @@ inline void start_rounding_bounds() {
 // two and their floors agree. Elsewhere (near a whole number, tiny, huge or not finite)
 // the division decides.
 inline double floor_of_steps(double x) {
+  const Grid& G = size_grid();
   const double q = x * G.inverse_grid;
   if (std::fabs(q) < 0x1p52) {
     const double whole = floor_of(q);
@@ -402,6 +419,9 @@ RunVerdict run_verdict(int s, double here, int pieces, double limit, double up, 
 // tables are worked out for those limits; above them the crude bound serves.
 template <bool NearTie>
 bool grid_bound_holds(double limit, int s, double here, int pieces) {
+  const Search& S = search_state();
+  Grid& G = size_grid();
+  const GridSums& grid_sums = grid_sum_tables();
   const int n = S.n;
   const int most_pieces = MAX_PIECES - pieces;
   const double top = std::fabs(here) * (1 + 0x1p-14);  // no value of the subtree is above it
@@ -417,7 +437,7 @@ bool grid_bound_holds(double limit, int s, double here, int pieces) {
     if (!(limit <= S.floor_left + G.grid)) return false;
     const int e = std::max(binary_exponent(top), SPAN_LOW);  // top < 2^e
     if (e >= SPAN_LOW + SPANS) return false;
-    RoundingBounds& rb = rounding_bounds;
+    RoundingBounds& rb = rounding_bound_table();
     // The quarter of the power of two that top lies in, and the upper end of that quarter.
     // Where top is a normal double in [2^(e-1), 2^e), top / 2^(e-1) - 1 is its mantissa's
     // fraction, exactly, and the quarter is the fraction's two leading bits: read from the
@@ -459,7 +479,7 @@ bool grid_bound_holds(double limit, int s, double here, int pieces) {
   }
   const double whole_steps = floor_of_steps(here - S.floor_left + slack_k);
   return no_grid_steps_below(s, here, dev_up + rounding + 1e-9, limit, whole_steps,
-                             NearTie ? grid_sum_use : wide_grid_sum_use);
+                             NearTie ? G.grid_sum_use : G.wide_grid_sum_use);
 }
 
 }  // namespace

@@ -33,7 +33,6 @@ namespace {
 // subtree was big, its completion is kept: the pieces it adds and what it leaves.
 constexpr int COMPLETIONS = 512;
 constexpr uint64_t BIG_SUBTREE = 256;  // levels
-uint32_t completions_stamp = 1;  // kept completions with another stamp are forgotten
 struct Completion {
   uint32_t stamp = 0;          // 0: empty
   uint32_t lengths_stamp = 0;
@@ -47,9 +46,17 @@ struct Completion {
   int16_t qty[TABLE_SLOTS] = {};  // of parts start to n
   int16_t piece[MAX_PIECES] = {};
 };
-Completion completions[COMPLETIONS];
+struct KeptCompletions {
+  // Kept completions and states shown with another stamp are forgotten; 0 before the
+  // engine's first search (see forget_kept_states).
+  uint32_t stamp = 0;
+  Completion slots[COMPLETIONS] = {};
+};
+// The kept completions of the calling thread's engine (search_engine.h).
+inline KeptCompletions& kept_completions();
 
 uint32_t completion_hash(int s) {
+  const Search& S = search_state();
   uint64_t h = 0xcbf29ce484222325ULL;
   for (int i = s; i <= S.n; ++i) {
     h ^= static_cast<uint16_t>(S.qty[i]);
@@ -71,9 +78,13 @@ bool level(int s, double limit, float& left, bool fresh = true, bool remembered 
 // leaves level's own code smaller.
 template <bool Exact>
 [[gnu::noinline]] bool remembered_level(int s, double limit, float& left) {
+  Search& S = search_state();
+  KeptCompletions& completions = kept_completions();
+  const uint32_t completions_stamp = completions.stamp;
+  const uint32_t lengths_stamp = S.lengths_stamp;
   const int n = S.n;
   const uint32_t hash = completion_hash(s);
-  Completion& kept = completions[hash % COMPLETIONS];
+  Completion& kept = completions.slots[hash % COMPLETIONS];
   const size_t qty_bytes = sizeof(int16_t) * static_cast<size_t>(n - s + 1);
   if (kept.stamp == completions_stamp && kept.lengths_stamp == lengths_stamp &&
       kept.hash == hash && kept.start == s &&
@@ -138,13 +149,17 @@ struct alignas(64) Shown {
   int16_t piece[SHOWN_PIECES] = {};
 };
 static_assert(sizeof(Shown) == 64);
-Shown shown[SHOWN_SETS][2];
 // A _calc call uses the first 2^SHOWN_BITS_FIRST pairs, and twice as many each time it has
 // asked sixteen times as often as there are pairs in use: a short call touches a few MiB
 // that stay in the cache, a long one with many states gets room for them. A state is
 // found wherever its slot lies, since each slot carries its whole key.
-int shown_bits = SHOWN_BITS_FIRST;
-uint64_t shown_asks = 0;  // since shown_bits last grew
+struct ShownStates {
+  Shown pairs[SHOWN_SETS][2] = {};
+  int bits = 0;         // of the pairs in use (set by forget_kept_states)
+  uint64_t asks = 0;    // since bits last grew
+};
+// The states shown of the calling thread's engine (search_engine.h).
+inline ShownStates& shown_states();
 
 // Whether asking the slots pays, per start part: a level near the top of the search has a
 // big subtree that an answer saves, one near the end has a few levels that cost less than
@@ -166,7 +181,9 @@ constexpr uint64_t LONGEST_WAIT = uint64_t{1} << 28;
 // less.
 constexpr int SHOWN_BITS_CACHED = 16;
 constexpr int64_t CACHED_ASK_COST = 2;
-inline int64_t ask_cost() { return shown_bits <= SHOWN_BITS_CACHED ? CACHED_ASK_COST : ASK_COST; }
+inline int64_t ask_cost() {
+  return shown_states().bits <= SHOWN_BITS_CACHED ? CACHED_ASK_COST : ASK_COST;
+}
 struct ShownUse {
   uint32_t lengths_stamp = 0;
   int64_t credit[TABLE_SLOTS + 1] = {};
@@ -174,9 +191,10 @@ struct ShownUse {
   uint64_t wait[TABLE_SLOTS + 1] = {};
 
   void start_search() {
-    if (lengths_stamp != kestor::opt::lengths_stamp) {
+    const Search& S = search_state();
+    if (lengths_stamp != S.lengths_stamp) {
       *this = ShownUse{};
-      lengths_stamp = kestor::opt::lengths_stamp;
+      lengths_stamp = S.lengths_stamp;
       for (int64_t& c : credit) c = PROBE_CREDIT;
       for (uint64_t& w : wait) w = FIRST_WAIT;
       return;
@@ -187,7 +205,7 @@ struct ShownUse {
   bool now(int s) const { return credit[s] > 0; }
   void asked(int s) {
     if ((credit[s] -= ask_cost()) > 0) return;
-    rearm_at[s] = S.levels + wait[s];
+    rearm_at[s] = search_state().levels + wait[s];
     wait[s] = std::min(wait[s] * 2, LONGEST_WAIT);
   }
   void answered(int s, uint32_t saved) {
@@ -195,18 +213,20 @@ struct ShownUse {
     if (credit[s] > 4 * PROBE_CREDIT) wait[s] = FIRST_WAIT;
   }
 };
-ShownUse shown_use;
+// The credits of the calling thread's engine (search_engine.h).
+inline ShownUse& shown_use_of_thread();
 
 inline Shown* shown_set(uint32_t bits, int s, int pieces) {
+  ShownStates& shown = shown_states();
   const uint64_t h = (static_cast<uint64_t>(bits) << 16 ^ static_cast<uint64_t>(s) << 7 ^
                       static_cast<uint64_t>(pieces)) *
                      0x9e3779b97f4a7c15ULL;
-  return shown[h >> (64 - shown_bits)];
+  return shown.pairs[h >> (64 - shown.bits)];
 }
 
 // Whether a slot holds a state of the current search at all.
 inline bool shown_live(const Shown& e) {
-  return e.stamp == completions_stamp && e.version == quantities_version;
+  return e.stamp == kept_completions().stamp && e.version == search_state().quantities_version;
 }
 
 inline bool shown_matches(const Shown& e, uint32_t bits, int s, int pieces) {
@@ -222,6 +242,7 @@ inline int shown_way(const Shown* set, uint32_t bits, int s, int pieces) {
 // Starts to fetch the pair of slots of a state, so that the bounds of the level can be
 // worked out while it comes.
 inline void prefetch_shown(int s) {
+  const Search& S = search_state();
   __builtin_prefetch(shown_set(std::bit_cast<uint32_t>(S.remaining), s, S.pieces));
 }
 
@@ -229,13 +250,15 @@ inline void prefetch_shown(int s) {
 // changes, so no slot counts any more; when it wraps round, the slots are cleared so that
 // none can carry the new stamp from long ago.
 inline void forget_kept_states() {
-  shown_bits = SHOWN_BITS_FIRST;
-  shown_asks = 0;
-  if (++completions_stamp == 0) {
-    for (Completion& kept : completions) kept.stamp = 0;
-    for (auto& set : shown)
+  KeptCompletions& completions = kept_completions();
+  ShownStates& shown = shown_states();
+  shown.bits = SHOWN_BITS_FIRST;
+  shown.asks = 0;
+  if (++completions.stamp == 0) {
+    for (Completion& kept : completions.slots) kept.stamp = 0;
+    for (auto& set : shown.pairs)
       for (Shown& e : set) e.stamp = 0;
-    completions_stamp = 1;
+    completions.stamp = 1;
   }
 }
 
@@ -243,12 +266,15 @@ inline void forget_kept_states() {
 // the level has found that its bounds do not decide it.
 template <bool Exact>
 [[gnu::noinline]] bool shown_level(int s, double limit, float& left) {
+  Search& S = search_state();
+  ShownStates& shown = shown_states();
+  ShownUse& shown_use = shown_use_of_thread();
   const uint32_t bits = std::bit_cast<uint32_t>(S.remaining);
   const int pieces = S.pieces;
   shown_use.asked(s);
-  if (++shown_asks > (uint64_t{16} << shown_bits) && shown_bits < SHOWN_BITS_MOST) {
-    ++shown_bits;
-    shown_asks = 0;
+  if (++shown.asks > (uint64_t{16} << shown.bits) && shown.bits < SHOWN_BITS_MOST) {
+    ++shown.bits;
+    shown.asks = 0;
   }
   Shown* set = shown_set(bits, s, pieces);
   int way = shown_way(set, bits, s, pieces);
@@ -286,8 +312,8 @@ template <bool Exact>
     Shown& e = set[way];
     e = Shown{};
     e.remaining = bits;
-    e.version = quantities_version;
-    e.stamp = completions_stamp;
+    e.version = S.quantities_version;
+    e.stamp = kept_completions().stamp;
     e.start = static_cast<int16_t>(s);
     e.pieces = static_cast<int16_t>(pieces);
     e.added = -1;

@@ -96,8 +96,8 @@ inline int first_bar_holding(const float* len, int k) {
   return b;
 }
 
-// Whether the part lengths 1 to n descend strictly. The answer for the last lengths asked
-// about is kept, since they stay the same for a whole search.
+// Whether the part lengths 1 to n descend strictly (n comparisons: no answer is kept, so
+// that threads may ask at once).
 bool lengths_descend(const float* len, int n);
 
 // What a search left in its result file: whether it wrote a plan there at all, and the
@@ -173,6 +173,14 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
 // Forgets the completions that the search keeps for big subtrees, so that a new _calc
 // call does as much search as the first one did, whatever calls came before it.
 void forget_kept_completions();
+
+// The completion search keeps its tables in an engine per thread (search_engine.h).
+// ready_search_engine makes engine `slot` ready (0 is always there; the others are
+// mapped when first asked for) and says whether it could; use_search_engine gives it to
+// the calling thread for its searches from now on. A thread that was given none uses
+// engine 0. No two threads may search with the same engine at once.
+bool ready_search_engine(int slot);
+bool use_search_engine(int slot);
 
 // Writes the plan as the result file (see result_format.h). Sets negative residues of the
 // table to 0. Returns false when the file could not be written; otherwise bars_used (when

@@ -55,15 +55,22 @@ struct RunTables {
   // The row of part p: that of the first part from p on with quantity.
   int16_t at[TABLE_SLOTS + 2] = {};
   uint64_t bits[TABLE_SLOTS + 2][RUN_WORDS] = {};
+  // smallest_total[k]: the total size of the k smallest pieces at the start of the search
+  // (infinity past the pieces there are), for the piece limit (see run_verdict); worked
+  // out when first needed for the quantities of a search.
+  double smallest_total[MAX_PIECES + 2] = {};
+  uint32_t smallest_version = 0;
+  TableUse use;
 };
-RunTables run_tables;
-// smallest_total[k]: the total size of the k smallest pieces at the start of the search
-// (infinity past the pieces there are), for the piece limit (see run_verdict); worked out
-// when first needed for the quantities of a search.
-double smallest_total[MAX_PIECES + 2] = {};
-uint32_t smallest_version = 0;
+// The run tables of the calling thread's engine (search_engine.h).
+inline RunTables& run_table_rows();
 
 void ensure_smallest_total() {
+  const Search& S = search_state();
+  RunTables& t = run_table_rows();
+  double* const smallest_total = t.smallest_total;
+  uint32_t& smallest_version = t.smallest_version;
+  const uint32_t quantities_version = S.quantities_version;
   if (smallest_version == quantities_version) return;
   smallest_version = quantities_version;
   // The run tables serve only with descending lengths: the last parts are the smallest.
@@ -76,7 +83,11 @@ void ensure_smallest_total() {
 }
 
 void prepare_run_tables(const int16_t* work_qty) {
-  RunTables& t = run_tables;
+  const Search& S = search_state();
+  const Grid& G = size_grid();
+  const GridSums& grid_sums = grid_sum_tables();
+  const uint32_t lengths_stamp = S.lengths_stamp;
+  RunTables& t = run_table_rows();
   t.usable = false;
   if (!grid_sums.usable || !(S.floor_left > -NO_LIMIT)) return;
   const int n = S.n;
@@ -101,17 +112,24 @@ void prepare_run_tables(const int16_t* work_qty) {
 // Piece k of part p (k >= 1) fits from cell value u when u > fit_at(p, k), give or take
 // room_at(p) for the double arithmetic of these values.
 inline double fit_at(int p, int k) {
+  const Search& S = search_state();
+  const Grid& G = size_grid();
+  const RunTables& run_tables = run_table_rows();
   return (static_cast<double>(S.len[p]) - TOLERANCE) * G.inverse_grid + run_tables.shift +
          (k - 1) * (S.size[p] * G.inverse_grid);
 }
 inline double room_at(int p, int pieces) {
+  const Search& S = search_state();
+  const Grid& G = size_grid();
   return 1e-9 * (1 + std::fabs(fit_at(p, 1)) + pieces * S.size[p] * G.inverse_grid);
 }
 
 // Builds the rows down to part s from the quantities of the current level, which for
 // parts from s on are still those at the start of the search.
 void extend_run_tables(int s) {
-  RunTables& t = run_tables;
+  const Search& S = search_state();
+  const GridSums& grid_sums = grid_sum_tables();
+  RunTables& t = run_table_rows();
   const int n = S.n;
   while (t.valid_from > s) {
     const int p = --t.valid_from;
@@ -162,7 +180,6 @@ void extend_run_tables(int s) {
   }
 }
 
-TableUse run_table_use;
 
 // What the run tables tell of a plain level at s (remaining length here, `pieces` pieces
 // in the pattern) and a limit: RUN_PROVED that no completion leaves less than limit,
@@ -177,8 +194,10 @@ TableUse run_table_use;
 // The tables leave out the piece limit of a pattern, so they serve only where no state on
 // the way can come near it.
 RunVerdict run_verdict(int s, double here, int pieces, double limit, double up, double down) {
+  const Search& S = search_state();
+  const Grid& G = size_grid();
   const double stray = std::max(up, down);
-  const RunTables& t = run_tables;
+  RunTables& t = run_table_rows();
   if (!t.usable || pieces >= MAX_PIECES) return RUN_SILENT;
   if (stray * G.inverse_grid + 1e-9 > RUN_SLACK) return RUN_SILENT;
   // Cell 0 holds every value from floor_left to limit, give or take the stray.
@@ -188,9 +207,9 @@ RunVerdict run_verdict(int s, double here, int pieces, double limit, double up, 
   // No state on the way holds more pieces than fit in what is here, less the least a
   // placement leaves.
   ensure_smallest_total();
-  if (!(smallest_total[MAX_PIECES - pieces] > (here - S.floor_left + stray) * (1 + 1e-12) + 1e-9))
+  if (!(t.smallest_total[MAX_PIECES - pieces] > (here - S.floor_left + stray) * (1 + 1e-12) + 1e-9))
     return RUN_SILENT;
-  TableUse& use = run_table_use;
+  TableUse& use = t.use;
   if (!use.ask()) return RUN_SILENT;
   const int cell = static_cast<int>(u);
   const double left = here - cell * G.grid;

@@ -4,9 +4,7 @@
 // (fill_pattern.cpp) and the tests of the bounds start a search from here.
 #pragma once
 
-#include "fit_buckets.h"
-#include "kept_completions.h"
-#include "run_tables.h"
+#include "search_engine.h"
 
 namespace kestor::opt {
 namespace {
@@ -14,19 +12,18 @@ namespace {
 // What the lengths, the bars and the cut width allow the bounds to assume. They stay the
 // same for a whole plan search, so the findings are kept for as long as they are.
 inline void study_lengths(const float* work_len) {
-  static float known_len[TABLE_SLOTS] = {};
-  static float known_bars[BAR_SLOTS] = {};
-  static int known_n = -1;
-  static int known_last_bar = -1;
-  static double known_cut = 0;
+  Search& S = search_state();
+  KnownLengths& known = known_lengths();
   const int n = S.n;
-  if (known_n == n && known_cut == S.cut && known_last_bar == last_bar &&
-      std::memcmp(known_bars, bar_len, sizeof known_bars) == 0 &&
-      std::memcmp(known_len, work_len, sizeof(float) * static_cast<size_t>(n + 1)) == 0)
+  if (known.studied && known.n == n && known.cut == S.cut && known.last_bar == last_bar &&
+      std::memcmp(known.bars, bar_len, sizeof known.bars) == 0 &&
+      std::memcmp(known.len, work_len, sizeof(float) * static_cast<size_t>(n + 1)) == 0)
     return;
-  if (++lengths_stamp == 0) lengths_stamp = 1;  // 0 stands for tables never built
-  known_n = n;
-  known_cut = S.cut;
+  // The stamp 0 stands for tables made for no lengths yet.
+  if (++S.lengths_stamp == 0) S.lengths_stamp = 1;
+  known.studied = true;
+  known.n = n;
+  known.cut = S.cut;
   S.lengths_descending = lengths_descend(work_len, n);
   S.sizes_positive = true;
   S.sizes_finite = true;
@@ -35,9 +32,9 @@ inline void study_lengths(const float* work_len) {
     if (!(S.size[i] > 0)) S.sizes_positive = false;
     if (!std::isfinite(S.size[i])) S.sizes_finite = false;
   }
-  known_last_bar = last_bar;
-  std::memcpy(known_bars, bar_len, sizeof known_bars);
-  std::memcpy(known_len, work_len, sizeof(float) * static_cast<size_t>(n + 1));
+  known.last_bar = last_bar;
+  std::memcpy(known.bars, bar_len, sizeof known.bars);
+  std::memcpy(known.len, work_len, sizeof(float) * static_cast<size_t>(n + 1));
   study_exact_steps(work_len);
   study_fit_buckets(work_len);
   study_grid(work_len);
@@ -47,6 +44,10 @@ inline void study_lengths(const float* work_len) {
 [[gnu::always_inline]] inline void begin_search(int16_t* work_qty, float* work_len,
                                                 cut_pattern* pattern, float* remaining,
                                                 int16_t start) {
+  Engine& engine = engine_of_thread();
+  Search& S = engine.S;
+  // An engine's first search starts as a new call does.
+  if (engine.kept.stamp == 0) forget_kept_states();
   S.qty = work_qty;
   S.len = work_len;
   S.piece = pattern->word + FIRST_PIECE_WORD;
@@ -86,16 +87,16 @@ inline void study_lengths(const float* work_len) {
   build_sums(work_qty);
   build_grid_sums(work_qty);
   prepare_run_tables(work_qty);
-  prepare_count_runs(run_tables.usable, G.grid, run_tables.shift, G.grid_dev);
+  prepare_count_runs(engine.run_tables.usable, engine.G.grid, engine.run_tables.shift,
+                     engine.G.grid_dev);
   prepare_dev_totals(work_qty);
   start_rounding_bounds();
-  static bool huge_pages_asked = false;
-  if (!huge_pages_asked) {
-    huge_pages_asked = true;
-    advise_huge_pages(shown, sizeof shown);
-    advise_huge_pages(count_runs.rows, sizeof count_runs.rows);
+  if (!engine.huge_pages_asked) {
+    engine.huge_pages_asked = true;
+    advise_huge_pages(engine.shown.pairs, sizeof engine.shown.pairs);
+    advise_huge_pages(engine.count_runs.rows, sizeof engine.count_runs.rows);
   }
-  shown_use.start_search();
+  engine.shown_use.start_search();
 }
 
 }  // namespace

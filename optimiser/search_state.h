@@ -41,8 +41,9 @@ inline void advise_huge_pages(const void* table, size_t bytes) {
   if (from < to) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
-// The state of one completion search. One search runs at a time (one thread, and the
-// search never calls itself from outside), so it lives in static storage.
+// The state of one completion search. Each thread that searches has its own (in its
+// engine, see search_engine.h), and one search runs at a time on a thread (the search
+// never calls itself from outside).
 struct Search {
   int16_t* qty = nullptr;
   const float* len = nullptr;
@@ -65,15 +66,23 @@ struct Search {
   bool lengths_descending = false;     // see lengths_descend
   bool sizes_positive = false;         // every part length plus the cut width is above 0
   bool sizes_finite = false;           // and finite
+  uint32_t lengths_stamp = 0;       // changes whenever study_lengths sees new lengths
+  uint32_t quantities_version = 0;  // changes whenever a search starts from other quantities
+  // The quantities at the start of the last search (see study_quantities).
+  int16_t known_qty[TABLE_SLOTS] = {};
+  int known_qty_n = 0;
+  uint32_t known_qty_stamp = 0;  // lengths_stamp they were studied under; 0: none yet
+  bool quantities_ok = false;
+  int next_from = 0;  // next_left holds from this part on
 };
-Search S;
 
-uint32_t lengths_stamp = 0;  // changes whenever study_lengths sees new lengths
-uint32_t quantities_version = 0;  // changes whenever a search starts from other quantities
+// The search state of the calling thread's engine (search_engine.h).
+inline Search& search_state();
 
 // The totals in avail are worked out when a bound first needs them: searches whose
 // bounds come from the sum tables seldom do.
 void ensure_avail() {
+  Search& S = search_state();
   if (S.avail_ready) return;
   const int n = S.n;
   const int16_t* qty = S.start_qty;
@@ -88,10 +97,12 @@ void ensure_avail() {
 }
 
 inline bool fits(int j) {
+  const Search& S = search_state();
   return S.pieces < MAX_PIECES && fits_into(S.len[j], S.remaining);
 }
 
 inline void place(int j) {
+  Search& S = search_state();
   S.remaining = left_after(S.remaining, S.size[j]);
   S.piece[S.pieces++] = static_cast<int16_t>(j);
   --S.qty[j];
@@ -99,6 +110,7 @@ inline void place(int j) {
 
 // Takes pieces off the end until `keep` remain; the remaining length is set by the caller.
 inline void cut_back_to(int keep) {
+  Search& S = search_state();
   int16_t* const qty = S.qty;
   const int16_t* const piece = S.piece;
   for (int i = S.pieces - 1; i >= keep; --i) ++qty[piece[i]];
@@ -116,6 +128,7 @@ inline void copy_pieces(int16_t* to, const int16_t* from, int count) {
 }
 
 inline void append(const int16_t* pieces, int count) {
+  Search& S = search_state();
   for (int i = 0; i < count; ++i) {
     S.piece[S.pieces++] = pieces[i];
     --S.qty[pieces[i]];
@@ -124,6 +137,7 @@ inline void append(const int16_t* pieces, int count) {
 
 // Whether a piece of the shortest part that had quantity at the start still fits.
 inline bool shortest_fits() {
+  const Search& S = search_state();
   return S.pieces < MAX_PIECES && S.shortest_length < fit_room(S.remaining);
 }
 
@@ -146,7 +160,8 @@ struct TableUse {
 
   // Whether to ask the table now; if so, the ask is counted.
   bool ask() {
-    if (lengths_stamp != kestor::opt::lengths_stamp) *this = TableUse{kestor::opt::lengths_stamp};
+    const uint32_t now = search_state().lengths_stamp;
+    if (lengths_stamp != now) *this = TableUse{now};
     if (proved * 16 + 256 < asked && ++passed % 1024 != 0) return false;
     ++asked;
     return true;
@@ -157,25 +172,22 @@ struct TableUse {
 // attempts of one generator call on different bars start from the same quantities: it is
 // then still in place.
 inline void study_quantities(const int16_t* work_qty, const float* work_len, int start) {
+  Search& S = search_state();
   const int n = S.n;
-  static int16_t known_qty[TABLE_SLOTS] = {};
-  static int known_n = -1;
-  static uint32_t known_stamp = 0;
-  static bool quantities_ok = true;
-  static int next_from = 0;  // next_left holds from this part on
+  int& next_from = S.next_from;
   const bool same_quantities =
-      known_n == n && known_stamp == lengths_stamp &&
-      std::memcmp(known_qty, work_qty, sizeof(int16_t) * static_cast<size_t>(n + 1)) == 0;
+      S.known_qty_n == n && S.known_qty_stamp == S.lengths_stamp &&
+      std::memcmp(S.known_qty, work_qty, sizeof(int16_t) * static_cast<size_t>(n + 1)) == 0;
   if (!same_quantities) {
-    ++quantities_version;
-    known_n = n;
-    known_stamp = lengths_stamp;
-    std::memcpy(known_qty, work_qty, sizeof(int16_t) * static_cast<size_t>(n + 1));
+    ++S.quantities_version;
+    S.known_qty_n = n;
+    S.known_qty_stamp = S.lengths_stamp;
+    std::memcpy(S.known_qty, work_qty, sizeof(int16_t) * static_cast<size_t>(n + 1));
     S.next_left[n + 1] = static_cast<int16_t>(n + 1);
     next_from = n + 1;
     int16_t least = 0;
     for (int i = 1; i <= n; ++i) least = std::min(least, work_qty[i]);
-    quantities_ok = least == 0;
+    S.quantities_ok = least == 0;
     S.avail_ready = false;
     S.shortest_left = 0;
     for (int i = n; i >= 1 && S.shortest_left == 0; --i)
@@ -191,9 +203,9 @@ inline void study_quantities(const int16_t* work_qty, const float* work_len, int
     }
     next_from = next_needed;
   }
-  S.start_qty = known_qty;
+  S.start_qty = S.known_qty;
   S.shortest_length = S.shortest_left != 0 ? static_cast<double>(work_len[S.shortest_left]) : NO_LIMIT;
-  S.ordered = S.lengths_descending && quantities_ok;
+  S.ordered = S.lengths_descending && S.quantities_ok;
 }
 
 }  // namespace

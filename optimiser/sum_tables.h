@@ -52,17 +52,19 @@ struct SumTables {
   uint64_t bits[TABLE_SLOTS + 2][Words] = {};
 };
 
-// The binary tables: steps of a binary grid that holds every size exactly.
-SumTables<SUM_WORDS> sums;
+// The binary tables: steps of a binary grid that holds every size exactly. (Each thread
+// that searches has its own, in its engine: see search_engine.h.)
+using BinarySums = SumTables<SUM_WORDS>;
+inline BinarySums& binary_sums();
 
 // The binary grid on which no step rounds (see study_exact_steps).
 struct ExactSteps {
-  int exact_bits = -1;                 // see study_exact_steps
+  int exact_bits = 0;                  // see study_exact_steps (which sets it first)
   bool sizes_whole_steps = false;      // exact_bits >= 0 and every size is at least one step
   double longest_bar = 0.0;            // the largest magnitude of the bars in use
   double top_bar = 0.0;                // the longest bar in use, or 0
 };
-ExactSteps E;
+inline ExactSteps& exact_steps();
 
 // The table of the parts from p on.
 template <typename Sums>
@@ -75,6 +77,9 @@ inline const uint64_t* table_of(const Sums& t, int p) {
 // the steps changed. `fresh_step` gives the steps of one piece of part j.
 template <typename Sums, typename StepOf>
 void prepare_sums(Sums& t, const int16_t* work_qty, int cap, double unit, StepOf fresh_step) {
+  const Search& S = search_state();
+  const uint32_t lengths_stamp = S.lengths_stamp;
+  const uint32_t quantities_version = S.quantities_version;
   const int n = S.n;
   if (t.lengths_stamp == lengths_stamp && t.n == n && t.unit == unit && t.cap == cap &&
       t.checked_version == quantities_version) {
@@ -111,6 +116,9 @@ void prepare_sums(Sums& t, const int16_t* work_qty, int cap, double unit, StepOf
 }
 
 void build_sums(const int16_t* work_qty) {
+  const Search& S = search_state();
+  const ExactSteps& E = exact_steps();
+  BinarySums& sums = binary_sums();
   sums.usable = false;
   if (S.error_per_step != 0 || E.exact_bits < 0 || !S.ordered) return;
   const double unit = static_cast<double>(1 << E.exact_bits);
@@ -118,13 +126,14 @@ void build_sums(const int16_t* work_qty) {
   if (!(cap >= 0) || cap > 64.0 * SUM_WORDS - 1) return;
   if (!E.sizes_whole_steps) return;
   prepare_sums(sums, work_qty, static_cast<int>(cap), unit,
-               [unit](int j) { return static_cast<int>(S.size[j] * unit); });
+               [unit, &S](int j) { return static_cast<int>(S.size[j] * unit); });
 }
 
 // Builds the tables down to part s, from the quantities of the current level, which for
 // parts from s on are still those at the start of the search.
 template <typename Sums>
 [[gnu::noinline]] void build_sums_down_to(Sums& t, int s) {
+  const Search& S = search_state();
   while (t.valid_from > s) {
     const int p = --t.valid_from;
     t.qty[p] = S.qty[p];
@@ -197,6 +206,8 @@ template <typename Sums>
 // Whether no completion of a plain level at s, from what is here, leaves less than limit:
 // the largest sum of sizes it can take away, at most here + cut, leaves no less.
 [[gnu::always_inline]] inline bool sum_bound_holds(double limit, int s, double here) {
+  const Search& S = search_state();
+  BinarySums& sums = binary_sums();
   const double most = (here + S.cut) * sums.unit;
   if (most <= sums.cap) {
     const int taken = most < 0 ? 0 : largest_sum(sums, s, static_cast<int>(most));
@@ -209,6 +220,8 @@ template <typename Sums>
 // and the cut width, or -1. On such a grid, coarser than the tolerance and with every
 // value far below 2^24 steps, no step of the search rounds (see exact_mode).
 inline void study_exact_steps(const float* work_len) {
+  const Search& S = search_state();
+  ExactSteps& E = exact_steps();
   const int n = S.n;
   E.longest_bar = 0;
   E.top_bar = 0;
@@ -237,6 +250,8 @@ inline void study_exact_steps(const float* work_len) {
 // length lie on a binary grid fine enough to pass the tolerance test exactly and coarse
 // enough that every value the search can reach is a float.
 bool exact_mode(double rem) {
+  const Search& S = search_state();
+  const ExactSteps& E = exact_steps();
   if (E.exact_bits < 0) return false;
   const double biggest = std::max(std::fabs(S.cut) + std::fabs(rem), E.longest_bar);
   for (int bits = E.exact_bits; bits <= 9; ++bits) {

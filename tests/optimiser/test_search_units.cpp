@@ -63,6 +63,8 @@ TEST(SearchUnits, FirstFittingIsTheFirstPartThatFits) {
     t.remaining = t.len[1] * 2;
     const int start = 1 + static_cast<int>(rng() % n);
     begin(t, 0.0f, static_cast<int16_t>(start));
+    Search& S = search_state();
+    const FitBuckets& F = fit_buckets();
     ASSERT_TRUE(S.ordered);
     std::vector<float> probes;
     for (int i = 1; i <= n; ++i) {
@@ -138,6 +140,7 @@ TEST(SearchUnits, SumTablesMarkTheSumsThePiecesCanMake) {
     t.remaining = 1500;
     const float cut = round % 2 == 0 ? 0.0f : 3.0f;
     begin(t, cut, 1);
+    BinarySums& sums = binary_sums();
     ASSERT_TRUE(sums.usable) << "round " << round;
     for (int pass = 0; pass < 2; ++pass) {
       const auto rows = reachable(t.qty, sums.step, n, sums.cap);

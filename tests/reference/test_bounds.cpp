@@ -44,6 +44,9 @@ void check_level(const State& st, const std::string& what, Asked& asked) {
   reference::set_run_state(st);
   State at = st;
   begin_search(at.qty, at.len, &at.pattern, &at.remaining, at.start);
+  const Search& S = search_state();
+  const Grid& G = size_grid();
+  const BinarySums& sums = binary_sums();
   ASSERT_TRUE(S.ordered) << what;
   const int s = st.start;
   const double here = static_cast<double>(st.remaining);
