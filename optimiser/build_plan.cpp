@@ -30,8 +30,8 @@ int repeat_count(const cut_pattern& pattern, const int16_t* work_qty) {
 
 }  // namespace
 
-double build_plan(const int16_t* part_qty, const float* part_len, int16_t start_index,
-                  const char* result_file, double best_total, WrittenPlan* written) {
+bool make_plan(const int16_t* part_qty, const float* part_len, int16_t start_index,
+               cutting_plan& plan, float* residue, double& total) {
   const int n = part_qty[0];
   int16_t work_qty[TABLE_SLOTS] = {};
   float work_len[TABLE_SLOTS] = {};
@@ -40,8 +40,6 @@ double build_plan(const int16_t* part_qty, const float* part_len, int16_t start_
     work_qty[i] = i == 0 ? part_qty[0] : std::max<int16_t>(part_qty[i], 0);
     work_len[i] = part_len[i];
   }
-  cutting_plan plan;
-  residue_table residue = {};
   pattern_count(plan) = 0;
 
   int k = 1;
@@ -51,7 +49,7 @@ double build_plan(const int16_t* part_qty, const float* part_len, int16_t start_
       continue;
     }
     // A plan that outgrows its table is dropped unscored.
-    if (pattern_count(plan) >= PLAN_CAPACITY) return best_total;
+    if (pattern_count(plan) >= PLAN_CAPACITY) return false;
     const bool made = k < start_index
                           ? first_fit_pattern(work_qty, work_len, plan, residue,
                                               static_cast<int16_t>(k), start_index)
@@ -60,7 +58,7 @@ double build_plan(const int16_t* part_qty, const float* part_len, int16_t start_
     cut_pattern& pattern = plan.record[c];
     // A generator that kept no bar, or a pattern without pieces, would leave the
     // quantities as they are and be asked again forever: the build stops unscored.
-    if (!made || piece_count(pattern) == 0) return best_total;
+    if (!made || piece_count(pattern) == 0) return false;
 
     const int m = repeat_count(pattern, work_qty);
     if (m > 0) {
@@ -78,18 +76,30 @@ double build_plan(const int16_t* part_qty, const float* part_len, int16_t start_
     c = pattern_count(plan);
   }
 
-  double total = 0.0;
+  total = 0.0;
   for (int i = 1; i <= c; ++i) {
     total += static_cast<double>(plan.record[i].word[TIMES_WORD]) *
              static_cast<double>(residue[i]);
   }
-  if (total < best_total - TOLERANCE) {
-    best_total = total;
-    long long* const bars = written != nullptr ? written->bars_used : nullptr;
-    if (write_result_file(result_file, work_len, plan, residue, bars) && written != nullptr)
-      written->written = true;
-  }
-  return best_total;
+  return true;
+}
+
+double keep_if_best(const char* result_file, const float* part_len, cutting_plan& plan,
+                    float* residue, double total, double best_total, WrittenPlan* written) {
+  if (!(total < best_total - TOLERANCE)) return best_total;
+  long long* const bars = written != nullptr ? written->bars_used : nullptr;
+  if (write_result_file(result_file, part_len, plan, residue, bars) && written != nullptr)
+    written->written = true;
+  return total;
+}
+
+double build_plan(const int16_t* part_qty, const float* part_len, int16_t start_index,
+                  const char* result_file, double best_total, WrittenPlan* written) {
+  cutting_plan plan;
+  residue_table residue = {};
+  double total = 0.0;
+  if (!make_plan(part_qty, part_len, start_index, plan, residue, total)) return best_total;
+  return keep_if_best(result_file, part_len, plan, residue, total, best_total, written);
 }
 
 void improve_last_pattern(cutting_plan& plan, float* residue) {

@@ -182,7 +182,7 @@ bool best_bar_pattern(int16_t* work_qty, float* work_len, cutting_plan& plan, fl
       memo->residue = residue[c];
       std::memcpy(memo->qty_after, kept_qty, table_bytes);
     }
-    memo->recorded = true;
+    record_best_bar_outcome(memo);
   }
   if (!kept) return false;
 

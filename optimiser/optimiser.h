@@ -120,6 +120,30 @@ WrittenPlan search_plans(const char* result_file, const float* bar_table, int16_
 double build_plan(const int16_t* part_qty, const float* part_len, int16_t start_index,
                   const char* result_file, double best_total, WrittenPlan* written = nullptr);
 
+// The two halves of build_plan. make_plan builds, improves and scores the plan for start
+// index s into plan and residue (total: its score); false when the build was dropped
+// unscored. keep_if_best writes that plan to result_file when its total beats best_total
+// by more than the tolerance, and returns the best total after it. A plan build reads
+// nothing but the caller's tables and the run state, so builds of one call may run side
+// by side, each on its own plan and with its own engine; the plans are kept in the order
+// of their start indexes.
+bool make_plan(const int16_t* part_qty, const float* part_len, int16_t start_index,
+               cutting_plan& plan, float* residue, double& total);
+double keep_if_best(const char* result_file, const float* part_len, cutting_plan& plan,
+                    float* residue, double total, double best_total, WrittenPlan* written);
+
+// The plan builds of one call, s = 1 to part_qty[0] + 1, each plan kept or not in that
+// order, on plan_build_threads threads (plan_threads.cpp). Returns the best total.
+double run_plan_builds(const char* result_file, const int16_t* part_qty, const float* part_len,
+                       WrittenPlan* written);
+
+// How many threads the plan builds of a call with `builds` builds use: as many as the
+// process may run on at once, or KESTOR_THREADS where that is a smaller whole number of at
+// least 1, or the number set by set_plan_build_threads (0: none set); never more than
+// `builds`.
+int plan_build_threads(int builds);
+void set_plan_build_threads(int threads);
+
 // May merge the last pattern, cut once, with an earlier pattern onto one longer bar.
 void improve_last_pattern(cutting_plan& plan, float* residue);
 
@@ -156,6 +180,9 @@ void close_pattern_cache();
 // a fresh entry keyed to it for the caller to fill and mark recorded (found clear), or
 // nullptr when the cache is closed or full.
 best_bar_outcome* find_best_bar_outcome(const int16_t* work_qty, bool& found);
+// Marks an entry that find_best_bar_outcome handed out as filled: from now on it is
+// replayed. Threads may look up and record at once.
+void record_best_bar_outcome(best_bar_outcome* entry);
 
 // Completes a partly filled pattern with parts from start on: the first-fit run, and at
 // every part left over also the same bar less the run's last piece, refilled from the

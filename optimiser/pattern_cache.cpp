@@ -16,9 +16,16 @@
 // the call whose number it carries, so starting a call is one increment. The outcomes are
 // taken from the front of one array in the order met, so a call with few tables touches
 // little memory.
+//
+// The plan builds of a call may run on several threads (plan_threads.cpp), which share
+// the cache: a lookup and a claim hold one lock, and so does marking an entry recorded.
+// The thread that claimed an entry fills it alone; the others only read it once they have
+// seen it recorded, and until then search for themselves. Whichever thread records an
+// outcome, it is the one every thread would find.
 #include "optimiser.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace kestor::opt {
 
@@ -42,6 +49,7 @@ best_bar_outcome entries[ENTRIES];
 uint32_t current_call = 0;
 bool open = false;
 int filled = 0;
+std::mutex lock;
 
 // Four slots at a time: a call hashes every table it meets.
 uint32_t table_hash(const int16_t* qty, int n) {
@@ -75,8 +83,14 @@ void open_pattern_cache() {
 
 void close_pattern_cache() { open = false; }
 
+void record_best_bar_outcome(best_bar_outcome* entry) {
+  const std::lock_guard<std::mutex> hold(lock);
+  entry->recorded = true;
+}
+
 best_bar_outcome* find_best_bar_outcome(const int16_t* work_qty, bool& found) {
   found = false;
+  const std::lock_guard<std::mutex> hold(lock);
   if (!open) return nullptr;
   const int n = work_qty[0];
   if (n < 0 || n > MAX_PARTS) return nullptr;

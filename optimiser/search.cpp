@@ -25,12 +25,7 @@ WrittenPlan search_plans(const char* result_file, const float* bar_table,
   // The plan builds of this call share what best_bar_pattern found for each quantity
   // table; lengths, bars and cut width are fixed until the call returns.
   open_pattern_cache();
-  forget_kept_completions();
-  double best_total = NO_PLAN_TOTAL;
-  for (int s = 1; s <= part_qty[0] + 1; ++s) {
-    best_total = build_plan(part_qty, part_len, static_cast<int16_t>(s), result_file, best_total,
-                            &written);
-  }
+  run_plan_builds(result_file, part_qty, part_len, &written);
   close_pattern_cache();
   return written;
 }
