@@ -1,9 +1,12 @@
 // Times the plain reference search and the library's search on the same fixed inputs,
 // one full _calc per iteration, and prints how many times faster the library is: from
-// the separate timings, and from the two run by turns (see run_paired).
+// the separate timings, and from the two run by turns (see run_paired). The library runs
+// each input with its plan builds on 1, 2, 4 and 8 threads and on all cores
+// (fast/<input>/threads:<count>); the ratios are those of one thread.
 //
 //   build/default/bin/bench_search                          everything (a few minutes)
 //   build/default/bin/bench_search --benchmark_filter=fast/  the library only
+//   build/default/bin/bench_search --benchmark_filter=threads:1$  the library on one thread
 //   build/default/bin/bench_search --benchmark_filter=paired/ the two by turns only
 //   build/default/bin/bench_search --benchmark_repetitions=5 medians of five runs each
 #include "input_families.h"
@@ -25,6 +28,9 @@ namespace {
 
 using kestor::bench::result_path;
 using kestor::bench::run_fast;
+using kestor::bench::thread_counts;
+using kestor::bench::threads_name;
+using kestor::bench::use_threads;
 using kestor::reference::CalcInput;
 
 struct Case {
@@ -69,6 +75,7 @@ double seconds_of(const std::chrono::steady_clock::duration& d) {
 }
 
 void run_paired(benchmark::State& state, const std::string& name, const CalcInput& input) {
+  use_threads(1);
   std::vector<double> ratios;
   for (auto _ : state) {
     constexpr int ROUNDS = 5;
@@ -95,6 +102,7 @@ void run_paired(benchmark::State& state, const std::string& name, const CalcInpu
   const double median = ratios.empty() ? 0 : ratios[ratios.size() / 2];
   state.counters["faster"] = median;
   paired_ratios()[name] = median;
+  use_threads(0);
 }
 
 // Keeps the time per iteration of every benchmark, so the ratios can be printed at the
@@ -133,9 +141,13 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMillisecond)
           ->MinTime(1.0);
     }
-    benchmark::RegisterBenchmark(("fast/" + c.name).c_str(), run_fast, c.input)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(0.5);
+    for (const int threads : thread_counts()) {
+      benchmark::RegisterBenchmark(
+          ("fast/" + c.name + "/threads:" + threads_name(threads)).c_str(),
+          [input = c.input, threads](benchmark::State& state) { run_fast(state, input, threads); })
+          ->Unit(benchmark::kMillisecond)
+          ->MinTime(0.5);
+    }
   }
   for (const Case& c : all) {
     if (!c.plain) continue;
@@ -149,26 +161,28 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   const std::map<std::string, double> times = reporter.times();
-  std::printf("\n%-34s %12s %12s %10s %10s\n", "input", "plain ms", "fast ms", "faster",
-              "by turns");
+  std::printf("\n%-34s %10s", "input (ms; threads)", "plain");
+  for (const int threads : thread_counts()) std::printf(" %9s", threads_name(threads).c_str());
+  std::printf(" %9s %9s\n", "faster", "by turns");
+  const auto cell = [](const std::map<std::string, double>& found, const std::string& name,
+                       const char* format) {
+    char text[32] = "-";
+    const auto at = found.find(name);
+    if (at != found.end()) std::snprintf(text, sizeof text, format, at->second);
+    return std::string(text);
+  };
   for (const Case& c : all) {
-    const auto fast = times.find("fast/" + c.name);
+    std::printf("%-34s %10s", c.name.c_str(), cell(times, "plain/" + c.name, "%.1f").c_str());
+    for (const int threads : thread_counts())
+      std::printf(" %9s",
+                  cell(times, "fast/" + c.name + "/threads:" + threads_name(threads), "%.3f")
+                      .c_str());
     const auto plain = times.find("plain/" + c.name);
-    const auto paired = paired_ratios().find(c.name);
-    char by_turns[32] = "-";
-    if (paired != paired_ratios().end())
-      std::snprintf(by_turns, sizeof by_turns, "%.1fx", paired->second);
-    if (fast == times.end()) {
-      if (paired != paired_ratios().end())
-        std::printf("%-34s %12s %12s %10s %10s\n", c.name.c_str(), "-", "-", "-", by_turns);
-      continue;
-    }
-    if (plain == times.end()) {
-      std::printf("%-34s %12s %12.3f %10s %10s\n", c.name.c_str(), "-", fast->second, "-", by_turns);
-    } else {
-      std::printf("%-34s %12.1f %12.3f %9.1fx %10s\n", c.name.c_str(), plain->second,
-                  fast->second, plain->second / fast->second, by_turns);
-    }
+    const auto one = times.find("fast/" + c.name + "/threads:1");
+    std::map<std::string, double> ratio;
+    if (plain != times.end() && one != times.end()) ratio[c.name] = plain->second / one->second;
+    std::printf(" %9s %9s\n", cell(ratio, c.name, "%.1fx").c_str(),
+                cell(paired_ratios(), c.name, "%.1fx").c_str());
   }
   std::remove(result_path().c_str());
   benchmark::Shutdown();

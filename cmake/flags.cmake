@@ -9,6 +9,10 @@ if(KESTOR_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(kestor_sanitizers INTERFACE -fsanitize=address,undefined)
 endif()
+if(KESTOR_TSAN)
+  target_compile_options(kestor_sanitizers INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(kestor_sanitizers INTERFACE -fsanitize=thread)
+endif()
 
 # The static core of an optimiser library, linked into its shared library and into the
 # tests and benchmarks that call its functions directly. No floating-point contraction and

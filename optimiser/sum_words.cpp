@@ -8,7 +8,8 @@ namespace kestor::opt {
 
 // Most of the building of the tables goes on in these loops; on x86-64 each gets a copy
 // for processors with 256-bit integer vectors as well, chosen when the library loads.
-#if defined(__x86_64__) && defined(__GNUC__)
+// (Not under ThreadSanitizer: the chooser runs before its runtime is up, and fails.)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
 #define KESTOR_WORD_LOOPS __attribute__((target_clones("avx2", "default")))
 #else
 #define KESTOR_WORD_LOOPS

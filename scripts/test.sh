@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds from scratch and runs every test: the normal build
-# (with the test of the Debian package), the sanitizer build and a bounded fuzzing run.
+# (with the test of the Debian package), the sanitizer build, the tests of the threaded
+# search under ThreadSanitizer and a bounded fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
-rm -rf build/default build/sanitize build/fuzz
+rm -rf build/default build/sanitize build/tsan build/fuzz
 cmake --workflow --preset default
 cmake --workflow --preset sanitize
+# The tests of the threaded search (result files, completions, slow inputs on several
+# threads) under ThreadSanitizer: a race is a fault even where the result came out right.
+cmake --workflow --preset tsan
 
 # Fuzzing: every fuzz_<name> target runs for about a minute over a copy of its seed
 # corpus (tests/fuzz/corpus/<name>); a crash or a sanitizer report fails the script and

@@ -14,6 +14,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef KESTOR_DIFFERENTIAL_CASES
@@ -43,6 +44,10 @@ std::string outcome(const State& st) {
   return text.str();
 }
 
+// Limits from two tolerances below to a tolerance above what the plain search leaves.
+constexpr double kOffsets[] = {-2e-3, -1.001e-3, -1e-3, -9.99e-4, -5e-4, -1e-4, -1e-5,
+                               -1e-6, 0,       1e-7,   1e-6,  1e-5,   1e-4, 9.99e-4, 1e-3};
+
 void check_state(const State& st, const std::string& what) {
   State plain = st;
   kestor::reference::fill_pattern(plain.qty, plain.len, plain.pattern.word, plain.remaining,
@@ -55,10 +60,7 @@ void check_state(const State& st, const std::string& what) {
   opt::fill_pattern(fast.qty, fast.len, &fast.pattern, &fast.remaining, fast.start);
   ASSERT_EQ(outcome(fast), outcome(plain)) << what << "\n" << st.describe();
 
-  // Limits from two tolerances below to a tolerance above what the plain search leaves.
-  static const double offsets[] = {-2e-3, -1.001e-3, -1e-3, -9.99e-4, -5e-4, -1e-4, -1e-5,
-                                   -1e-6, 0,       1e-7,   1e-6,  1e-5,   1e-4, 9.99e-4, 1e-3};
-  for (double offset : offsets) {
+  for (double offset : kOffsets) {
     const double limit = found + offset;
     opt::forget_kept_completions();
     State below = st;
@@ -90,6 +92,54 @@ TEST_P(CompletionsAtTheLimit, AgreeWithThePlainSearch) {
   for (int seed = 0; seed < KESTOR_DIFFERENTIAL_CASES; ++seed)
     check_state(make_state(c.shape, static_cast<uint64_t>(seed)),
                 std::string(c.name) + " seed " + std::to_string(seed));
+}
+
+// The same states searched by several threads at once, each with an engine of its own and
+// each taking the limits in another order (so that their kept tables differ): every
+// thread must find the plain search's completion at every limit. Engines that shared a
+// table, or a search that read another thread's state, would show here as a different
+// completion, or to ThreadSanitizer as a race.
+TEST_P(CompletionsAtTheLimit, AgreeOnSeveralThreadsAtOnce) {
+  constexpr int kThreads = 4;
+  const ShapeCase& c = GetParam();
+  for (int seed = 0; seed < KESTOR_DIFFERENTIAL_CASES / 4 + 1; ++seed) {
+    const State st = make_state(c.shape, static_cast<uint64_t>(seed) + 1000);
+    State plain = st;
+    kestor::reference::fill_pattern(plain.qty, plain.len, plain.pattern.word, plain.remaining,
+                                    plain.start, plain.cut);
+    const double found = static_cast<double>(plain.remaining);
+    const std::string expected = outcome(plain);
+    set_run_state(st);  // the run state stays the same while the threads search
+    std::vector<std::string> failures(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        if (!opt::ready_search_engine(t + 1) || !opt::use_search_engine(t + 1)) {
+          failures[t] = "no engine";
+          return;
+        }
+        opt::forget_kept_completions();
+        constexpr int kLimits = static_cast<int>(std::size(kOffsets));
+        for (int i = 0; i <= kLimits && failures[t].empty(); ++i) {
+          State fast = st;
+          if (i == kLimits) {
+            opt::fill_pattern(fast.qty, fast.len, &fast.pattern, &fast.remaining, fast.start);
+            if (outcome(fast) != expected) failures[t] = "no limit";
+            continue;
+          }
+          const double limit = found + kOffsets[(i + 3 * t) % kLimits];
+          const bool got = opt::fill_pattern_below(fast.qty, fast.len, &fast.pattern,
+                                                   &fast.remaining, fast.start, limit);
+          if (got != (found < limit) || (got && outcome(fast) != expected))
+            failures[t] = "limit " + std::to_string(limit - found) + " from the completion";
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t)
+      ASSERT_EQ(failures[t], "") << c.name << " seed " << seed + 1000 << ", thread " << t << "\n"
+                                 << st.describe();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Completions, CompletionsAtTheLimit,

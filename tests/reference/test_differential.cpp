@@ -1,13 +1,15 @@
 // The library's search against the plain reference search: for every seeded input both
-// must write the same result file, byte for byte (or both write none).
+// must write the same result file, byte for byte (or both write none), whether the
+// library's plan builds run on one thread or on several.
 #include "input_families.h"
 #include "input_file.h"
-#include "kestor_2.h"
+#include "optimiser.h"
 #include "reference_search.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include <unistd.h>
@@ -23,6 +25,10 @@ using kestor::reference::Family;
 
 constexpr int kCases = KESTOR_DIFFERENTIAL_CASES;
 
+// The library runs each input with its plan builds on one thread, and on four (more than
+// the builds of the smallest inputs, and more than the cores of a small machine).
+constexpr int kThreadCounts[] = {1, 4};
+
 // Runs both searches on copies of the input; returns an empty string when they agree.
 std::string compare(const CalcInput& input, const std::string& tag) {
   // The process id keeps runs of the test that share the temporary directory apart.
@@ -32,17 +38,28 @@ std::string compare(const CalcInput& input, const std::string& tag) {
   std::remove(plain_path.c_str());
   std::remove(fast_path.c_str());
   CalcInput plain = input;
-  CalcInput fast = input;
   kestor::reference::calc(plain_path.c_str(), plain.bars, plain.last_bar, plain.cut_width,
                           plain.n, plain.len, plain.qty);
-  const int16_t result = _calc(fast_path.c_str(), fast.bars, fast.last_bar, fast.cut_width,
-                               fast.n, fast.len, fast.qty);
   const std::string expected = kestor::reference::read_result_file(plain_path);
-  const std::string actual = kestor::reference::read_result_file(fast_path);
   std::remove(plain_path.c_str());
-  std::remove(fast_path.c_str());
-  if (result == 0 && expected == actual && plain.qty[0] == fast.qty[0]) return "";
-  return input.describe() + "\n--- plain search ---\n" + expected + "--- library ---\n" + actual;
+  std::string diff;
+  for (const int threads : kThreadCounts) {
+    kestor::opt::set_plan_build_threads(threads);
+    CalcInput fast = input;
+    std::remove(fast_path.c_str());
+    const kestor::opt::WrittenPlan written = kestor::opt::search_plans(
+        fast_path.c_str(), fast.bars, fast.last_bar, fast.cut_width, fast.n, fast.len, fast.qty);
+    const bool file_written = std::ifstream(fast_path).good();
+    const std::string actual = kestor::reference::read_result_file(fast_path);
+    std::remove(fast_path.c_str());
+    if (expected != actual || plain.qty[0] != fast.qty[0] || written.written != file_written) {
+      diff = input.describe() + "\n--- plain search ---\n" + expected + "--- library on " +
+             std::to_string(threads) + " threads ---\n" + actual;
+      break;
+    }
+  }
+  kestor::opt::set_plan_build_threads(0);
+  return diff;
 }
 
 struct Shape {

@@ -6,12 +6,13 @@
 // long they take, so that the test stays short; the benchmark bench_slow_inputs times
 // all of them.
 #include "input_file.h"
-#include "kestor_2.h"
+#include "optimiser.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -21,10 +22,18 @@
 
 namespace {
 
-class SlowInput : public ::testing::TestWithParam<const char*> {};
+// An input's name, and how many threads its plan builds run on.
+using SlowCase = std::tuple<const char*, int>;
+
+class SlowInput : public ::testing::TestWithParam<SlowCase> {
+ protected:
+  void TearDown() override { kestor::opt::set_plan_build_threads(0); }
+};
 
 TEST_P(SlowInput, SameResultFileAsBefore) {
-  const std::string base = std::string(KESTOR_SLOW_INPUTS_DIR) + "/" + GetParam();
+  const char* const name = std::get<0>(GetParam());
+  const int threads = std::get<1>(GetParam());
+  const std::string base = std::string(KESTOR_SLOW_INPUTS_DIR) + "/" + name;
   kestor::reference::CalcInput input;
   std::string error;
   ASSERT_TRUE(kestor::reference::read_input_file(base + ".json", input, error)) << error;
@@ -34,29 +43,36 @@ TEST_P(SlowInput, SameResultFileAsBefore) {
   if (!golden) {
     std::string marker;
     ASSERT_TRUE(kestor::reference::read_whole_file(base + ".no-result", marker))
-        << "no golden result file for " << GetParam();
+        << "no golden result file for " << name;
   }
 
   const std::string path = ::testing::TempDir() + "slow_input_" +
-                           std::to_string(static_cast<long>(getpid())) + "_" + GetParam() +
-                           ".out";
+                           std::to_string(static_cast<long>(getpid())) + "_" + name + "_" +
+                           std::to_string(threads) + ".out";
   std::remove(path.c_str());
   const int16_t n = input.n;
-  EXPECT_EQ(_calc(path.c_str(), input.bars, input.last_bar, input.cut_width, input.n, input.len,
-                  input.qty),
-            0);
+  kestor::opt::set_plan_build_threads(threads);
+  kestor::opt::search_plans(path.c_str(), input.bars, input.last_bar, input.cut_width, input.n,
+                            input.len, input.qty);
   EXPECT_EQ(input.qty[0], n);
   std::string actual;
   const bool written = kestor::reference::read_whole_file(path, actual);
   std::remove(path.c_str());
-  EXPECT_EQ(written, golden) << GetParam() << ": a result file was written where none was before, "
-                                              "or the other way round";
-  EXPECT_TRUE(actual == expected) << GetParam() << ": the result file differs\n--- golden ---\n"
+  EXPECT_EQ(written, golden) << name << ": a result file was written where none was before, "
+                                         "or the other way round";
+  EXPECT_TRUE(actual == expected) << name << " on " << threads
+                                  << " threads: the result file differs\n--- golden ---\n"
                                   << expected << "--- library ---\n"
                                   << actual;
 }
 
-// The inputs that take no more than a few seconds each in an optimised build.
+// The inputs that take no more than a few seconds each in an optimised build, on one
+// thread and on more than most machines have cores. Under ThreadSanitizer, which makes
+// every search many times slower, only the two quickest, on several threads.
+#ifdef KESTOR_TSAN_BUILD
+const char* const kInputs[] = {"seed1494", "seed101370"};
+constexpr int kThreadCounts[] = {6};
+#else
 const char* const kInputs[] = {
     "seed1494",
     "seed1760",
@@ -64,10 +80,15 @@ const char* const kInputs[] = {
     "seed101370",
     "seed100512",
 };
+constexpr int kThreadCounts[] = {1, 6};
+#endif
 
-INSTANTIATE_TEST_SUITE_P(Golden, SlowInput, ::testing::ValuesIn(kInputs),
-                         [](const ::testing::TestParamInfo<const char*>& param_info) {
-                           return std::string(param_info.param);
+INSTANTIATE_TEST_SUITE_P(Golden, SlowInput,
+                         ::testing::Combine(::testing::ValuesIn(kInputs),
+                                            ::testing::ValuesIn(kThreadCounts)),
+                         [](const ::testing::TestParamInfo<SlowCase>& param_info) {
+                           return std::string(std::get<0>(param_info.param)) + "_" +
+                                  std::to_string(std::get<1>(param_info.param)) + "_threads";
                          });
 
 }  // namespace
