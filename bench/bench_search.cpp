@@ -6,7 +6,7 @@
 //
 //   build/default/bin/bench_search                          everything (a few minutes)
 //   build/default/bin/bench_search --benchmark_filter=fast/  the library only
-//   build/default/bin/bench_search --benchmark_filter=threads:1$  the library on one thread
+//   build/default/bin/bench_search --benchmark_filter=threads:1/  the library on one thread
 //   build/default/bin/bench_search --benchmark_filter=paired/ the two by turns only
 //   build/default/bin/bench_search --benchmark_repetitions=5 medians of five runs each
 #include "input_families.h"

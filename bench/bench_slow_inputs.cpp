@@ -10,7 +10,7 @@
 //   build/default/bin/bench_slow_inputs                              everything
 //   build/default/bin/bench_slow_inputs --benchmark_filter=file/     the input files only
 //   build/default/bin/bench_slow_inputs --benchmark_filter=falling/  the family only
-//   build/default/bin/bench_slow_inputs --benchmark_filter='threads:(1|all)$'  1 and all
+//   build/default/bin/bench_slow_inputs --benchmark_filter='threads:(1|all)/'  1 and all
 #include "input_families.h"
 #include "library_calc.h"
 #include "input_file.h"

@@ -19,6 +19,8 @@
 #include "kept_completions.h"
 #include "run_tables.h"
 
+#include <new>
+
 #include <sys/mman.h>
 
 namespace kestor::opt {
@@ -51,7 +53,14 @@ struct Engine {
   bool huge_pages_asked = false;  // for the tables of this engine
 };
 
-Engine first_engine;
+// Engine 0: zero bytes in static storage, which are an engine in its first state. It is
+// kept as bytes rather than declared as an Engine, since the compiler would then set its
+// megabytes of tables up member by member when the library loads (writing every page of
+// them) instead of leaving them to the zero pages of the loader.
+alignas(Engine) unsigned char first_engine_bytes[sizeof(Engine)];
+inline Engine* first_engine() {
+  return std::launder(reinterpret_cast<Engine*>(first_engine_bytes));
+}
 
 // The engine of the calling thread; none until it first searches or is given one. The
 // initial-exec model makes it one load from the thread's own block, as the search reads
@@ -59,7 +68,7 @@ Engine first_engine;
 [[gnu::tls_model("initial-exec")]] thread_local Engine* thread_engine = nullptr;
 
 inline Engine& engine_of_thread() {
-  if (thread_engine == nullptr) thread_engine = &first_engine;
+  if (thread_engine == nullptr) thread_engine = first_engine();
   return *thread_engine;
 }
 
@@ -96,7 +105,7 @@ MappedEngines mapped_engines;
 // Engine `slot` (0 to MOST_ENGINES - 1), mapped if it is not there yet; nullptr when it
 // cannot be had. Called by one thread at a time (before the pool starts).
 inline Engine* engine_at(int slot) {
-  if (slot == 0) return &first_engine;
+  if (slot == 0) return first_engine();
   if (slot < 0 || slot >= MOST_ENGINES) return nullptr;
   Engine*& engine = mapped_engines.at[slot];
   if (engine == nullptr) {
