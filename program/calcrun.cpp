@@ -76,7 +76,13 @@ void CalcRun::abandon() {
 void CalcRun::reportProgress() {
   if (!goesOn()) return;
   // Each plan replaces the run's file whole (written beside it and renamed over it), so
-  // whatever is found there is a complete plan of this run.
+  // whatever is found there is a complete plan of this run. A rack run's file has a form
+  // of its own: there, only whether it has a plan yet.
+  if (request_.entry != CalcEntry::Calc) {
+    struct stat written {};
+    emit progress(elapsedMs(), lstat(request_.resultFile.c_str(), &written) == 0, 0.0);
+    return;
+  }
   const ResultFile plan = ReadResultFile(request_.resultFile, request_.lastBar + 1);
   emit progress(elapsedMs(), plan.ok(), plan.ok() ? plan.totalWaste : 0.0);
 }

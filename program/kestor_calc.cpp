@@ -3,9 +3,10 @@
 // at any moment without harm to the program.
 //
 // It reads one request from standard input (calcrequest.h), loads the optimiser library
-// the request names from the directory this program lies in, calls its _calc with the
-// request's arguments and exits 0 when the call returns; the result is the result file
-// that _calc writes. Only a name from the fixed list of optimiser libraries is loaded,
+// the request names from the directory this program lies in, calls the entry the
+// request names (_calc, or _calc_rack of kestor_ls for a plan from the stock on hand)
+// with the request's arguments and exits 0 when the call returns; the result is the
+// result file that the entry writes. Only a name from the fixed list of optimiser libraries is loaded,
 // never a path, and the result file is a bare name in the working directory, never a
 // path. A request it cannot read ends it with kCalcExitBadRequest, a library or entry
 // point it cannot load with kCalcExitNoLibrary, the reason on standard error. What the
@@ -13,6 +14,7 @@
 // not be written is said there in a fixed line (replace_file.h).
 #include "calcrequest.h"
 #include "kestor_2.h"
+#include "kestor_ls.h"
 
 #include <dlfcn.h>
 #include <signal.h>
@@ -26,6 +28,8 @@
 namespace {
 
 using CalcFunction = decltype(&_calc);
+using RackFunction = decltype(&_calc_rack);
+static_assert(kestor::kMaxRackStocks == KESTOR_RACK_MAX_STOCK);
 
 // All of standard input, up to one byte more than the longest request.
 bool ReadRequestBytes(std::string& bytes) {
@@ -81,16 +85,26 @@ int main() {
     std::fprintf(stderr, "%s\n", why ? why : path.c_str());
     return kestor::kCalcExitNoLibrary;
   }
+  kestor::CalcRequest& r = *request;
+  const std::string entry(kestor::kEntryNames[static_cast<size_t>(r.entry)]);
   dlerror();
-  void* const symbol = dlsym(library, "_calc");
+  void* const symbol = dlsym(library, entry.c_str());
   if (!symbol) {
-    std::fprintf(stderr, "%s: no entry point _calc\n", path.c_str());
+    std::fprintf(stderr, "%s: no entry point %s\n", path.c_str(), entry.c_str());
     return kestor::kCalcExitNoLibrary;
   }
-  const auto calc = reinterpret_cast<CalcFunction>(symbol);
-
-  kestor::CalcRequest& r = *request;
-  calc(r.resultFile.c_str(), r.barLen.data(), r.lastBar, r.cutWidth, r.n, r.partLen.data(),
-       r.partQty.data());
+  switch (r.entry) {
+    case kestor::CalcEntry::Calc:
+      reinterpret_cast<CalcFunction>(symbol)(r.resultFile.c_str(), r.barLen.data(), r.lastBar,
+                                             r.cutWidth, r.n, r.partLen.data(),
+                                             r.partQty.data());
+      break;
+    case kestor::CalcEntry::Rack:
+      reinterpret_cast<RackFunction>(symbol)(r.resultFile.c_str(), r.rack.stocks,
+                                             r.rack.stockLen.data(), r.rack.onHand.data(),
+                                             r.rack.minOffcut, r.cutWidth, r.n,
+                                             r.partLen.data(), r.partQty.data());
+      break;
+  }
   return 0;
 }

@@ -6,7 +6,7 @@
 namespace kestor {
 namespace {
 
-constexpr std::string_view kTag = "KESTOR-CALC-1";
+constexpr std::string_view kTag = "KESTOR-CALC-2";
 
 template <typename T>
 void Put(std::string& out, const T& value) {
@@ -67,6 +67,7 @@ std::string EncodeCalcRequest(const CalcRequest& r) {
   std::string out(kTag);
   Put(out, static_cast<uint16_t>(r.optimiser.size()));
   out += r.optimiser;
+  Put(out, static_cast<uint8_t>(r.entry));
   Put(out, static_cast<uint16_t>(r.resultFile.size()));
   out += r.resultFile;
   for (float v : r.barLen) Put(out, v);
@@ -75,6 +76,12 @@ std::string EncodeCalcRequest(const CalcRequest& r) {
   Put(out, r.n);
   for (float v : r.partLen) Put(out, v);
   for (int16_t q : r.partQty) Put(out, q);
+  if (r.entry == CalcEntry::Rack) {
+    Put(out, r.rack.stocks);
+    for (float v : r.rack.stockLen) Put(out, v);
+    for (int16_t q : r.rack.onHand) Put(out, q);
+    Put(out, r.rack.minOffcut);
+  }
   return out;
 }
 
@@ -86,6 +93,9 @@ std::optional<CalcRequest> DecodeCalcRequest(std::string_view bytes) {
   const std::string_view optimiser = in.text(in.get<uint16_t>());
   if (!in.ok() || !IsOptimiserName(optimiser)) return std::nullopt;
   r.optimiser = optimiser;
+  const uint8_t entry = in.get<uint8_t>();
+  if (!in.ok() || entry >= kEntryNames.size()) return std::nullopt;
+  r.entry = static_cast<CalcEntry>(entry);
   const std::string_view file = in.text(in.get<uint16_t>());
   if (!in.ok() || !IsBareFileName(file)) return std::nullopt;
   r.resultFile = file;
@@ -95,6 +105,14 @@ std::optional<CalcRequest> DecodeCalcRequest(std::string_view bytes) {
   r.n = in.get<int16_t>();
   for (float& v : r.partLen) v = in.get<float>();
   for (int16_t& q : r.partQty) q = in.get<int16_t>();
+  if (r.entry == CalcEntry::Rack) {
+    r.rack.stocks = in.get<int16_t>();
+    for (float& v : r.rack.stockLen) v = in.get<float>();
+    for (int16_t& q : r.rack.onHand) q = in.get<int16_t>();
+    r.rack.minOffcut = in.get<float>();
+    if (r.rack.stocks < 1 || static_cast<std::size_t>(r.rack.stocks) > kMaxRackStocks)
+      return std::nullopt;
+  }
   if (!in.ok() || !in.atEnd()) return std::nullopt;
   if (r.lastBar < 0 || r.lastBar > 4 || r.n < 0 || r.n > 100) return std::nullopt;
   return r;

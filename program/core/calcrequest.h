@@ -1,6 +1,6 @@
 // One optimiser run as the program hands it to the helper program kestor_calc: the
-// library to load, the result file name and the seven arguments of _calc, sent whole
-// over the helper's standard input; and the helper's exit codes.
+// library to load, the entry to call in it, the result file name and the entry's
+// arguments, sent whole over the helper's standard input; and the helper's exit codes.
 #pragma once
 
 #include <array>
@@ -25,8 +25,27 @@ bool IsOptimiserName(std::string_view name);
 // (and renames over) only such a file, so a request can never aim it elsewhere.
 bool IsBareFileName(std::string_view name);
 
+// The entries the helper calls, by these names. Calc: _calc, which every optimiser
+// library has, with its seven arguments. Rack: _calc_rack of kestor_ls, a plan from the
+// stock on hand (leaststock/kestor_ls.h), with the rack's stock and the part list.
+enum class CalcEntry : uint8_t { Calc, Rack };
+inline constexpr std::array<std::string_view, 2> kEntryNames = {"_calc", "_calc_rack"};
+
+// The most stock lengths of a rack run (the rack's 100 and 4 to buy).
+inline constexpr std::size_t kMaxRackStocks = 104;
+
+// The stock of a rack run: stocks lengths in slots 0 to stocks - 1, the pieces on hand
+// of each (-1: bought in any number), and the shortest leftover kept as an offcut.
+struct RackStock {
+  int16_t stocks = 0;
+  std::array<float, kMaxRackStocks> stockLen{};
+  std::array<int16_t, kMaxRackStocks> onHand{};
+  float minOffcut = 0;
+};
+
 struct CalcRequest {
   std::string optimiser{kDefaultOptimiser};
+  CalcEntry entry = CalcEntry::Calc;
   std::string resultFile;
   std::array<float, 5> barLen{};
   int16_t lastBar = 0;
@@ -34,6 +53,8 @@ struct CalcRequest {
   int16_t n = 0;
   std::array<float, 102> partLen{};
   std::array<int16_t, 102> partQty{};
+  // Rack runs only; the bar table and lastBar are then not used.
+  RackStock rack;
 };
 
 // Exit codes of kestor_calc. 0: _calc was called and returned.
@@ -43,7 +64,7 @@ inline constexpr int kCalcExitNoLibrary = 3;   // the library or its _calc could
 // The longest result file name a request carries (the longest name a directory entry can
 // have), and the size of the longest request.
 inline constexpr std::size_t kMaxResultFileName = 255;
-inline constexpr std::size_t kMaxRequestSize = 1024 + kMaxResultFileName;
+inline constexpr std::size_t kMaxRequestSize = 2048 + kMaxResultFileName;
 
 // The bytes of a request: a tag, the two names with their lengths, then the numbers in
 // the machine's own byte order (both ends run on the same machine and are built
@@ -52,8 +73,9 @@ std::string EncodeCalcRequest(const CalcRequest& request);
 
 // The request in bytes, which must be exactly one request as EncodeCalcRequest writes it;
 // nullopt when they are not, or when the optimiser name is not one of kOptimiserNames,
-// the result file name is not a bare file name (IsBareFileName), lastBar is outside 0
-// to 4 or n outside 0 to 100.
+// the entry is not one of CalcEntry, the result file name is not a bare file name
+// (IsBareFileName), lastBar is outside 0 to 4, n outside 0 to 100, or a rack run's
+// stocks outside 1 to kMaxRackStocks.
 std::optional<CalcRequest> DecodeCalcRequest(std::string_view bytes);
 
 }  // namespace kestor

@@ -28,8 +28,21 @@ CalcRequest Sample() {
   return r;
 }
 
+CalcRequest RackSample() {
+  CalcRequest r = Sample();
+  r.optimiser = "kestor_ls";
+  r.entry = CalcEntry::Rack;
+  r.rack.stocks = static_cast<int16_t>(kMaxRackStocks);
+  r.rack.stockLen[0] = 6000;
+  r.rack.stockLen[kMaxRackStocks - 1] = 1234.5f;
+  r.rack.onHand = {3, -1, 32767};
+  r.rack.minOffcut = 0.25f;
+  return r;
+}
+
 void ExpectSame(const CalcRequest& a, const CalcRequest& b) {
   EXPECT_EQ(a.optimiser, b.optimiser);
+  EXPECT_EQ(a.entry, b.entry);
   EXPECT_EQ(a.resultFile, b.resultFile);
   // Bit for bit: the optimiser's roundings decide the plan.
   EXPECT_EQ(std::memcmp(a.barLen.data(), b.barLen.data(), sizeof a.barLen), 0);
@@ -38,6 +51,12 @@ void ExpectSame(const CalcRequest& a, const CalcRequest& b) {
   EXPECT_EQ(a.n, b.n);
   EXPECT_EQ(std::memcmp(a.partLen.data(), b.partLen.data(), sizeof a.partLen), 0);
   EXPECT_EQ(a.partQty, b.partQty);
+  if (a.entry == CalcEntry::Rack) {
+    EXPECT_EQ(a.rack.stocks, b.rack.stocks);
+    EXPECT_EQ(std::memcmp(a.rack.stockLen.data(), b.rack.stockLen.data(), sizeof a.rack.stockLen), 0);
+    EXPECT_EQ(a.rack.onHand, b.rack.onHand);
+    EXPECT_EQ(std::memcmp(&a.rack.minOffcut, &b.rack.minOffcut, sizeof a.rack.minOffcut), 0);
+  }
 }
 
 TEST(CalcRequest, RoundTripKeepsEveryBit) {
@@ -53,6 +72,12 @@ TEST(CalcRequest, RoundTripKeepsEveryBit) {
   const auto back = DecodeCalcRequest(EncodeCalcRequest(r));
   ASSERT_TRUE(back);
   ExpectSame(*back, r);
+
+  // A rack run carries the stock on hand besides.
+  const CalcRequest rack = RackSample();
+  const auto rackBack = DecodeCalcRequest(EncodeCalcRequest(rack));
+  ASSERT_TRUE(rackBack);
+  ExpectSame(*rackBack, rack);
 }
 
 struct Refused {
@@ -83,7 +108,24 @@ const Refused kRefused[] = {
     {"n_above_100", [](CalcRequest& r) { r.n = 101; }},
 };
 
+const Refused kRefusedRack[] = {
+    {"no_stock", [](CalcRequest& r) { r.rack.stocks = 0; }},
+    {"too_much_stock",
+     [](CalcRequest& r) { r.rack.stocks = static_cast<int16_t>(kMaxRackStocks + 1); }},
+    {"entry_unknown", [](CalcRequest& r) { r.entry = static_cast<CalcEntry>(2); }},
+};
+
 class RefusedRequest : public ::testing::TestWithParam<Refused> {};
+class RefusedRackRequest : public ::testing::TestWithParam<Refused> {};
+
+TEST_P(RefusedRackRequest, IsNotDecoded) {
+  CalcRequest r = RackSample();
+  GetParam().change(r);
+  EXPECT_FALSE(DecodeCalcRequest(EncodeCalcRequest(r)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedRackRequest, ::testing::ValuesIn(kRefusedRack),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_P(RefusedRequest, IsNotDecoded) {
   CalcRequest r = Sample();
@@ -100,6 +142,10 @@ TEST(CalcRequest, OnlyWholeRequestsAreDecoded) {
   for (size_t cut : {size_t{1}, size_t{13}, size_t{20}, bytes.size() / 2, bytes.size() - 1})
     EXPECT_FALSE(DecodeCalcRequest(bytes.substr(0, cut))) << cut;
   EXPECT_FALSE(DecodeCalcRequest(bytes + '\0'));
+  // A rack run's stock is part of the whole.
+  const std::string rack = EncodeCalcRequest(RackSample());
+  EXPECT_FALSE(DecodeCalcRequest(rack.substr(0, rack.size() - 1)));
+  EXPECT_TRUE(DecodeCalcRequest(rack));
   std::string tag = bytes;
   tag[0] = 'X';
   EXPECT_FALSE(DecodeCalcRequest(tag));

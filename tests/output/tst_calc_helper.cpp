@@ -63,6 +63,7 @@ class tst_CalcHelper : public QObject {
   void killedWriterLeavesACompletePlan();
   void realLibrarySameBytesAsInProcess_data();
   void realLibrarySameBytesAsInProcess();
+  void rackEntrySameBytesAsInProcess();
 
  private:
   QProcess* start(const QByteArray& request, const QString& mode);
@@ -274,6 +275,50 @@ void tst_CalcHelper::realLibrarySameBytesAsInProcess() {
   const QByteArray bytes = viaHelper.readAll();
   QVERIFY(bytes.contains("BARS:\r\n"));
   QCOMPARE(bytes, direct.readAll());
+}
+
+// The rack entry of kestor_ls through the helper: its arguments arrive as they are, so
+// its file is the one the entry writes when it is called in the caller's own process.
+void tst_CalcHelper::rackEntrySameBytesAsInProcess() {
+#ifndef KESTOR_LS_PATH
+  QSKIP("kestor_ls is not built");
+#else
+  CalcRequest r;
+  r.optimiser = "kestor_ls";
+  r.entry = kestor::CalcEntry::Rack;
+  r.resultFile = "tmp.out";
+  r.rack.stocks = 2;
+  r.rack.stockLen = {6000, 2500};
+  r.rack.onHand = {10, 1};
+  r.rack.minOffcut = 200;
+  r.cutWidth = 3;
+  r.n = 2;
+  r.partLen[1] = 1000;
+  r.partQty[1] = 10;
+  r.partLen[2] = 700.5f;
+  r.partQty[2] = 3;
+
+  QProcess helper;
+  helper.start(QStringLiteral(KESTOR_CALC_PATH), {});
+  helper.write(QByteArray::fromStdString(EncodeCalcRequest(r)));
+  helper.closeWriteChannel();
+  QVERIFY(helper.waitForFinished(60000));
+  QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(helper.exitCode(), 0);
+
+  QLibrary library(QStringLiteral(KESTOR_LS_PATH));
+  QVERIFY2(library.load(), qPrintable(library.errorString()));
+  using RackFunction = int16_t (*)(const char*, int16_t, const float*, const int16_t*, float,
+                                   float, int16_t, const float*, int16_t*);
+  const auto rack = reinterpret_cast<RackFunction>(library.resolve("_calc_rack"));
+  QVERIFY(rack);
+  rack("direct.out", r.rack.stocks, r.rack.stockLen.data(), r.rack.onHand.data(),
+       r.rack.minOffcut, r.cutWidth, r.n, r.partLen.data(), r.partQty.data());
+
+  const QByteArray bytes = kestor::testing::FileBytes(QStringLiteral("tmp.out"));
+  QVERIFY2(bytes.contains("STOCK:\r\n") && bytes.contains("TOTAL:\r\n"), bytes.constData());
+  QCOMPARE(bytes, kestor::testing::FileBytes(QStringLiteral("direct.out")));
+#endif
 }
 
 QTEST_GUILESS_MAIN(tst_CalcHelper)
