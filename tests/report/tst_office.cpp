@@ -322,6 +322,16 @@ void tst_Office::newControlsStandInFreeSpace() {
   QVERIFY(order.indexOf(QStringLiteral("PrintTo3")) < order.indexOf(QStringLiteral("PrintGo")));
   QVERIFY(order.indexOf(QStringLiteral("Preview")) > cl);
   QCOMPARE(order.indexOf(QStringLiteral("ChoosePrinter")), order.indexOf(QStringLiteral("Preview")) + 1);
+
+  // The arrow keys reach "CSV" from the other output options, as they reach "PDF".
+  window->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window));
+  auto* pdf = in<QRadioButton>(window, "PrintTo2");
+  pdf->setChecked(true);
+  pdf->setFocus();
+  QTest::keyClick(pdf, Qt::Key_Right);
+  QCOMPARE(QApplication::focusWidget(), in(window, "PrintTo3"));
+  QVERIFY(in<QRadioButton>(window, "PrintTo3")->isChecked());
 }
 
 // Ctrl+C in the result window puts the plan onto the clipboard as a table; a locked text
