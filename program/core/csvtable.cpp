@@ -13,6 +13,54 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 bool IsBlank(char c) { return c == ' '; }
 
+// A text that begins with the byte order mark of UTF-16, as some spreadsheets save
+// "Unicode text", as UTF-8; nullopt for any other text. A code unit that is no character
+// (a lone surrogate, an odd last byte) becomes U+FFFD.
+std::optional<std::string> FromUtf16(std::string_view text) {
+  if (text.size() < 2) return std::nullopt;
+  const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
+  bool little;
+  if (byte(0) == 0xFF && byte(1) == 0xFE) little = true;
+  else if (byte(0) == 0xFE && byte(1) == 0xFF) little = false;
+  else return std::nullopt;
+  std::string out;
+  auto put = [&out](char32_t c) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  };
+  const size_t units = (text.size() - 2) / 2;
+  auto unit = [&](size_t k) -> char32_t {
+    const size_t i = 2 + 2 * k;
+    return little ? char32_t(byte(i) | (byte(i + 1) << 8)) : char32_t((byte(i) << 8) | byte(i + 1));
+  };
+  for (size_t k = 0; k < units; ++k) {
+    const char32_t c = unit(k);
+    if (c >= 0xD800 && c < 0xDC00 && k + 1 < units && unit(k + 1) >= 0xDC00 && unit(k + 1) < 0xE000) {
+      put(0x10000 + ((c - 0xD800) << 10) + (unit(k + 1) - 0xDC00));
+      ++k;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      put(0xFFFD);
+    } else {
+      put(c);
+    }
+  }
+  if (text.size() % 2 != 0) put(0xFFFD);
+  return out;
+}
+
 std::string_view WithoutBom(std::string_view text) {
   if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
   return text;
@@ -100,6 +148,8 @@ char CsvSeparator(std::string_view text) {
 }
 
 CsvTable ParseCsv(std::string_view text, std::optional<char> separator) {
+  const std::optional<std::string> utf8 = FromUtf16(text);
+  if (utf8) text = *utf8;
   text = WithoutBom(text);
   CsvTable table;
   table.separator = separator ? *separator : CsvSeparator(text);
@@ -188,7 +238,7 @@ CsvTable ParseCsv(std::string_view text, std::optional<char> separator) {
 }
 
 bool LooksLikeCsv(std::string_view head) {
-  if (head.substr(0, kBom.size()) == kBom) return true;
+  if (head.substr(0, kBom.size()) == kBom || FromUtf16(head.substr(0, 2))) return true;
   if (head.find_first_of(";\"\t") != std::string_view::npos) return true;
   // The first line with any text: a header has no number in it. Its fields, as an input
   // list reads them, end at blanks and commas.

@@ -3,7 +3,8 @@
 // Reading: rows of fields separated by a comma, a semicolon or a tab, one row a line
 // (CR LF, LF or a lone CR); a field in double quotes may hold separators, line ends and
 // doubled quotes (""), and blanks may stand around the quotes. A UTF-8 byte order mark at
-// the start is passed over.
+// the start is passed over; a text with the byte order mark of UTF-16 (a spreadsheet's
+// "Unicode text") is read as the same text in UTF-8.
 //
 // Part lists: the first two fields of a row are a length and its quantity, further fields
 // must be empty. Rows with no text at all are passed over; so is a first row in which no
@@ -56,7 +57,7 @@ CsvTable ParseCsv(std::string_view text, std::optional<char> separator = std::nu
 // Whether a file that begins with head (its first bytes) is to be read as a CSV part list
 // rather than as an input list file. Input list files hold numbers separated by blanks,
 // commas and line ends; a semicolon, a double quote, a tab, a byte order mark or a first
-// line without any number (a header) is CSV. So a list of two numbers a line separated
+// line without any number (a header) is CSV, and so is a text in UTF-16. So a list of two numbers a line separated
 // by commas stays an input list file, which it reads the same as.
 bool LooksLikeCsv(std::string_view head);
 

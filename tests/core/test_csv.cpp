@@ -122,6 +122,25 @@ TEST(CsvParts, GoodAndBadRows) {
 
 // The rows are checked against the part table as it stands and as the rows before them
 // leave it; the multiplier of the file chooser multiplies every quantity.
+// "Unicode text" as spreadsheets save it: UTF-16 in either byte order, tab-separated.
+TEST(CsvParts, Utf16Text) {
+  const std::u16string text = u"L\u00e4nge\tMenge\r\n2500\t4\r\n1200.5\t2\r\n";
+  std::string little = "\xFF\xFE", big = "\xFE\xFF";
+  for (char16_t c : text) {
+    little += static_cast<char>(c & 0xFF);
+    little += static_cast<char>(c >> 8);
+    big += static_cast<char>(c >> 8);
+    big += static_cast<char>(c & 0xFF);
+  }
+  for (const std::string& bytes : {little, big}) {
+    EXPECT_TRUE(LooksLikeCsv(bytes));
+    const CsvPartsToTake taken = Check(bytes);
+    EXPECT_EQ(taken.message, "");
+    EXPECT_EQ(Rows(taken), (std::vector<Row>{{2, "2500", "4"}, {3, "1200.5", "2"}}));
+    EXPECT_EQ(ParseCsv(bytes).rows.at(0).fields.at(0), "L\xC3\xA4nge");
+  }
+}
+
 TEST(CsvParts, CheckedAgainstThePartTable) {
   EXPECT_EQ(Check("2500;800\n", {3000.f, 2500.f}, {1, 32000}).message, BadLine(1, kMergeTooLarge));
   EXPECT_EQ(Check("2500;700\n", {3000.f, 2500.f}, {1, 32000}).message, "");

@@ -25,9 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const kestor::CsvRow& row : table.rows) {
     Check(row.line > line && !row.fields.empty());
     line = row.line;
-    // A byte order mark at the start of a text is no part of it, so a row written back
-    // with one in front would not read back the same.
-    if (row.fields[0].rfind("\xEF\xBB\xBF", 0) == 0) continue;
+    // A byte order mark at the start of a text is no part of it (or makes it UTF-16), so
+    // a row written back with one in front would not read back the same.
+    const std::string& first = row.fields[0];
+    if (first.rfind("\xEF\xBB\xBF", 0) == 0 || first.rfind("\xFF\xFE", 0) == 0 ||
+        first.rfind("\xFE\xFF", 0) == 0)
+      continue;
     std::string again = kestor::CsvLine(row.fields, table.separator);
     again += "\r\n";
     const kestor::CsvTable back = kestor::ParseCsv(again, table.separator);
