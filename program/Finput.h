@@ -13,7 +13,11 @@
 // chooser).
 #pragma once
 
+#include "bars.h"
+#include "calcrequest.h"
 #include "modulestate.h"
+#include "rack.h"
+#include "rackresult.h"
 
 #include <QFont>
 #include <QPointer>
@@ -98,6 +102,11 @@ class Finput : public QWidget {
   // opens.
   bool fromStock() const;
 
+  // TAKE FROM STOCK of the result window: after asking, the rack loses the pieces the
+  // plan shown cuts from it and gains its offcuts; refused for a plan taken already or
+  // made from a rack that has changed since (Finput_rack.cpp).
+  void takeFromStock();
+
   // Input list files: adds the records of a file through ADD, quantities multiplied;
   // writes the part table to a file. Each reports its own failures.
   void LoadInputFile(const QString& path, int16_t multiplier);
@@ -147,6 +156,13 @@ class Finput : public QWidget {
   // list that LoadInputFile has opened, taken whole or not at all.
   void buildSheetControls();
   void LoadCsvParts(QFile& file, int16_t multiplier);
+
+  // A run from the rack (Finput_rack.cpp): the checks of CUT when FROM STOCK is checked
+  // (bar lengths optional, a part may be longer than them), the rack and the lengths to
+  // buy put into the request, and its result shown in the result window.
+  CutCheck checkRackCut(const std::string (&barTexts)[4], const std::string& cutText);
+  void fillRackRequest(CalcRequest& request, const CutCheck& check);
+  bool loadRackRun(Output& out);
 
   bool ValidateEntry();
   void InsertPart(double length, int16_t quantity);
@@ -219,6 +235,14 @@ class Finput : public QWidget {
   Stock* stock_ = nullptr;
   QPushButton* stockButton_ = nullptr;
   QCheckBox* fromStock_ = nullptr;
+  // The rack a rack run was made from (its revision), and the plan shown with it.
+  uint64_t runRackRevision_ = 0;
+  struct RackPlanShown {
+    RackResult result;
+    uint64_t revision = 0;
+    bool taken = false;
+  };
+  std::optional<RackPlanShown> rackPlan_;
   // Shown only around a run that goes on beside the window.
   QLabel* runTime_ = nullptr;
   QLabel* runWaste_ = nullptr;

@@ -13,6 +13,7 @@
 #include "ChFile.h"
 #include "Output.h"
 #include "Printt.h"
+#include "Stock.h"
 #include "bars.h"
 #include "calcrequest.h"
 #include "calcrun.h"
@@ -75,6 +76,7 @@ Output* Finput::output() {
     output_ = new Output(state_);
     adoptWindow(output_);
     connect(output_, &Output::windowCreated, this, &Finput::adoptWindow);
+    connect(output_, &Output::takeFromStock, this, &Finput::takeFromStock);
   }
   return output_;
 }
@@ -113,8 +115,13 @@ void Finput::onCut() {
   for (int i = 0; i < 4; ++i) barTexts[i] = lbar_[i]->text().toStdString();
   const std::string cutText = wcut_->text().toStdString();
 
-  const CutCheck check = CheckCutInput({barTexts[0], barTexts[1], barTexts[2], barTexts[3]},
-                                       state_.PartLen[1], cutText);
+  const bool fromRack = fromStock();
+  // A MIN OFFCUT typed but not yet taken is taken now, or the run does not start.
+  if (fromRack && stock_ && !stock_->commitMinOffcut()) return;
+  const CutCheck check =
+      fromRack ? checkRackCut(barTexts, cutText)
+               : CheckCutInput({barTexts[0], barTexts[1], barTexts[2], barTexts[3]},
+                               state_.PartLen[1], cutText);
   // A run stopped by a check leaves BarCount as the last completed run set it, so the
   // report still describes the plan the result window shows.
   if (!check.ok) {
@@ -133,6 +140,7 @@ void Finput::onCut() {
   std::copy(std::begin(state_.PartLen), std::end(state_.PartLen), request.partLen.begin());
   std::copy(std::begin(state_.PartQty), std::end(state_.PartQty), request.partQty.begin());
   runCutWidthText_ = wcut_->text();
+  if (fromRack) fillRackRequest(request, check);
 
   cutFontBefore_ = cut_->font();
   cutTextBefore_ = cut_->text();
@@ -191,7 +199,7 @@ void Finput::abandonRun() {
 void Finput::setRunCommandsEnabled(bool enabled) {
   QWidget* const commands[] = {length_,   qty_,      list_,     add_,     change_, delete_,
                                deleteAll_, restore_, read_,     fadd_,    write_,  lbar_[0],
-                               lbar_[1],  lbar_[2], lbar_[3], wcut_,   leastStock_};
+                               lbar_[1],  lbar_[2], lbar_[3], wcut_,   leastStock_, fromStock_};
   for (QWidget* w : commands) w->setEnabled(enabled);
   if (chooser_) chooser_->setEnabled(enabled);
   printt_->setReportEnabled(enabled);
@@ -251,10 +259,19 @@ void Finput::finishRun() {
   const int16_t barCountBefore = state_.BarCount;
   state_.BarCount = static_cast<int16_t>(request.lastBar + 1);
   Output* const out = output();
-  if (!out->LoadResult()) {
+  if (request.entry == CalcEntry::Rack) {
+    if (!loadRackRun(*out)) {
+      state_.BarCount = barCountBefore;
+      cut_->setFont(cutFontBefore_);
+      cut_->setText(cutTextBefore_);
+      return;
+    }
+  } else if (!out->LoadResult()) {
     state_.BarCount = barCountBefore;
     fail(out->errorText());
     return;
+  } else {
+    rackPlan_.reset();
   }
   out->completeRun(request.cutWidth, runCutWidthText_, request.barLen,
                    {request.optimiser == kOptimiserNames[1], stopped});

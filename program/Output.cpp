@@ -4,6 +4,7 @@
 #include "messages.h"
 #include "modulestate.h"
 #include "numtext.h"
+#include "rackresult.h"
 #include "resultreader.h"
 #include "twips.h"
 #include "winfont.h"
@@ -112,6 +113,98 @@ Output::Output(const ModuleState& state, QWidget* parent) : QWidget(parent), sta
   QWidget::setTabOrder(totalBars_[3], showDiagram_);
   connect(showDiagram_, &QPushButton::clicked, this, &Output::showDiagram);
   buildCopyAction();
+
+  // The panel of a plan from the rack, below everything else; shown only with such a plan.
+  rackPlan_ = new QListWidget(this);
+  rackPlan_->setObjectName(QStringLiteral("RackPlan"));
+  rackPlan_->setAccessibleName(QStringLiteral("STOCK PLAN"));
+  PlaceTwips(rackPlan_, 360, 6015, 4575, 2040);
+  take_ = new QPushButton(QStringLiteral("TAKE FROM STOCK"), this);
+  take_->setObjectName(QStringLiteral("TakeFromStock"));
+  take_->setAccessibleName(take_->text());
+  take_->setAutoDefault(false);
+  PlaceTwips(take_, 5040, 6015, 1695, 495);
+  QWidget::setTabOrder(showDiagram_, rackPlan_);
+  QWidget::setTabOrder(rackPlan_, take_);
+  connect(take_, &QPushButton::clicked, this, &Output::takeFromStock);
+  hideRackPlan();
+}
+
+void Output::hideRackPlan() {
+  rackPlan_->hide();
+  take_->hide();
+  rackPlan_->clear();
+  resize(width(), TwipsRect(this, 0, 0, 7065, 6015).height());
+}
+
+bool Output::rackPlanShown() const { return !rackPlan_->isHidden(); }
+
+QStringList Output::rackPlanLines() const {
+  QStringList out;
+  for (int i = 0; i < rackPlan_->count(); ++i) out << rackPlan_->item(i)->text();
+  return out;
+}
+
+void Output::setTakeEnabled(bool enabled) { take_->setEnabled(enabled); }
+
+void Output::LoadRackResult(const RackResult& result) {
+  error_.clear();
+  list_->clear();
+  for (const std::string& line : result.rackLines) list_->addItem(FromFile(line));
+  for (const std::string& line : result.buyLines) list_->addItem(FromFile(line));
+  int slot = 0;
+  for (const RackResult::Stock& s : result.stock) {
+    if (s.rack || slot >= 4) continue;
+    totalBars_[slot]->setText(FromFile(DisplayForm(static_cast<double>(s.used))));
+    SetFittedText(label1_[slot], labelFont_,
+                  QStringLiteral("of ") + QString::number(double(s.length), 'f', 2));
+    ++slot;
+  }
+  for (; slot < 4; ++slot) {
+    totalBars_[slot]->clear();
+    SetFittedText(label1_[slot], labelFont_, QString());
+  }
+  totalLength_->setText(FromFile(DisplayForm(result.bought)));
+  wastage_->setText(FromFile(DisplayForm(result.waste)));
+
+  auto num = [](double v) { return FromFile(ShortForm(v)); };
+  QStringList lines;
+  lines << QStringLiteral("TAKEN FROM STOCK:");
+  bool any = false;
+  for (const RackResult::Stock& s : result.stock) {
+    if (!s.rack || s.used == 0) continue;
+    lines << QStringLiteral("  %1 x %2  (of %3 on hand)")
+                 .arg(num(double(s.used)), num(double(s.length)), num(double(s.onHand)));
+    any = true;
+  }
+  if (!any) lines << QStringLiteral("  none");
+  lines << QStringLiteral("TO BUY:");
+  any = false;
+  for (const RackResult::Stock& s : result.stock) {
+    if (s.rack || s.used == 0) continue;
+    lines << QStringLiteral("  %1 x %2").arg(num(double(s.used)), num(double(s.length)));
+    any = true;
+  }
+  if (!any) lines << QStringLiteral("  none");
+  lines << QStringLiteral("LENGTH BOUGHT: %1").arg(num(result.bought));
+  lines << QStringLiteral("OFFCUTS TO KEEP:");
+  for (const RackResult::Pieces& p : result.offcuts)
+    lines << QStringLiteral("  %1 x %2").arg(num(double(p.count)), num(double(p.length)));
+  if (result.offcuts.empty()) lines << QStringLiteral("  none");
+  lines << QStringLiteral("WASTE: %1").arg(num(result.waste));
+  if (result.complete()) {
+    lines << QStringLiteral("EVERY PART IS CUT");
+  } else {
+    lines << QStringLiteral("NOT CUT (THE STOCK IS TOO SMALL):");
+    for (const RackResult::Pieces& p : result.notCut)
+      lines << QStringLiteral("  %1 x %2").arg(num(double(p.count)), num(double(p.length)));
+  }
+  rackPlan_->clear();
+  rackPlan_->addItems(lines);
+  resize(width(), TwipsRect(this, 0, 0, 7065, 8175).height());
+  rackPlan_->show();
+  take_->show();
+  take_->setEnabled(true);
 }
 
 void Output::completeRun(float cutWidth, const QString& cutWidthText,
@@ -152,6 +245,7 @@ bool Output::LoadResult() {
     return false;
   }
   error_.clear();
+  hideRackPlan();
 
   list_->clear();
   for (const std::string& line : result.lines) list_->addItem(FromFile(line));

@@ -23,6 +23,7 @@ class QPushButton;
 namespace kestor {
 
 class Diagram;
+struct RackResult;
 struct ModuleState;
 
 class Output : public QWidget {
@@ -68,7 +69,24 @@ class Output : public QWidget {
   // Puts the plan onto the clipboard as a table (Ctrl+C; Output_copy.cpp).
   void copyPlan();
 
+  // A plan from the rack (FROM STOCK): the list gets the pattern lines cut from the rack,
+  // then those cut from bought lengths; the bar counts and their labels the lengths to
+  // buy (up to four), TOTAL BAR LENGTH the length bought and TOTAL WASTAGE the waste
+  // (leftovers below MIN OFFCUT). Below the given controls (the window grows for it
+  // while such a plan is shown) the panel "RackPlan" lists what is taken from the rack
+  // per length, what to buy, the offcuts to keep, the waste and any pieces not cut, with
+  // the button TAKE FROM STOCK. A plan of the default kind hides the panel again.
+  void LoadRackResult(const RackResult& result);
+  void hideRackPlan();
+  bool rackPlanShown() const;
+  // The lines of the panel, for the report.
+  QStringList rackPlanLines() const;
+  // Enables TAKE FROM STOCK (off once the plan has been taken).
+  void setTakeEnabled(bool enabled);
+
  signals:
+  // TAKE FROM STOCK was pressed.
+  void takeFromStock();
   // A window of this one was created; the main window closes such windows at END.
   void windowCreated(QWidget* window);
 
@@ -88,6 +106,8 @@ class Output : public QWidget {
   RunTables run_;
   PlanMade planMade_;
   QPushButton* showDiagram_ = nullptr;
+  QListWidget* rackPlan_ = nullptr;
+  QPushButton* take_ = nullptr;
   QPointer<Diagram> diagram_;
 };
 

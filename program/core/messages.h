@@ -64,6 +64,12 @@ inline constexpr char kRackKeptAside[] =
 inline constexpr char kRackStuck[] =
     "THE STOCK FILE stock.txt IS DAMAGED OR UNREADABLE AND COULD NOT BE KEPT ASIDE; "
     "THE STOCK STARTS EMPTY AND CANNOT BE CHANGED";
+inline constexpr char kConfirmTake[] =
+    "TAKE THIS PLAN FROM STOCK? THE RACK PIECES IT CUTS LEAVE THE STOCK, ITS OFFCUTS JOIN IT.";
+inline constexpr char kPlanTakenAlready[] = "THIS PLAN HAS BEEN TAKEN FROM STOCK ALREADY";
+inline constexpr char kStalePlan[] =
+    "THE STOCK HAS CHANGED SINCE THIS PLAN WAS MADE; PRESS CUT FOR A PLAN FROM THE STOCK AS IT IS";
+inline constexpr char kNoRoomForOffcuts[] = "THE STOCK HAS NO ROOM FOR THE OFFCUTS OF THIS PLAN";
 inline constexpr char kMinOffcutNotValid[] =
     "MIN OFFCUT must be empty or a decimal value not below 0.";
 

@@ -235,8 +235,10 @@ void tst_Output::layout() {
   QVERIFY(output_->findChild<QLineEdit*>("Wastage")->isReadOnly());
 
   // Every control lies inside the window and none covers another.
-  const QList<QWidget*> controls =
+  QList<QWidget*> controls =
       output_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  // The panel of a plan from the rack is shown only with such a plan.
+  controls.removeIf([](QWidget* w) { return w->isHidden(); });
   // The given fourteen and the button "DIAGRAM" below them.
   QCOMPARE(controls.size(), 15);
   for (QWidget* a : controls) {
@@ -254,7 +256,7 @@ void tst_Output::layout() {
   QWidget* w = output_->findChild<QWidget*>("List");
   for (int i = 1; i < order.size(); ++i) {
     w = w->nextInFocusChain();
-    while (w->focusPolicy() == Qt::NoFocus) w = w->nextInFocusChain();
+    while (w->focusPolicy() == Qt::NoFocus || w->isHidden()) w = w->nextInFocusChain();
     QCOMPARE(w->objectName(), order[i]);
   }
 }
