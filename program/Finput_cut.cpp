@@ -274,7 +274,8 @@ void Finput::finishRun() {
     rackPlan_.reset();
   }
   out->completeRun(request.cutWidth, runCutWidthText_, request.barLen,
-                   {request.optimiser == kOptimiserNames[1], stopped});
+                   {request.optimiser == kOptimiserNames[1] && request.entry == CalcEntry::Calc,
+                    stopped, request.entry == CalcEntry::Rack});
   printt()->show();
   printt()->setCutToLengthEnabled(true);
   out->show();

@@ -47,11 +47,12 @@ void AppendResultLines(std::vector<PrintLine>& out, const ReportInput& in,
 }
 
 std::string PlanMadeLine(PlanMade made) {
-  if (made.leastStock && made.stopped)
-    return "  Plan: least stock, search stopped, the best plan found until then";
-  if (made.leastStock) return "  Plan: least stock";
-  if (made.stopped) return "  Plan: search stopped, the best plan found until then";
-  return {};
+  std::string line;
+  auto add = [&line](const char* what) { line += (line.empty() ? "  Plan: " : ", ") + std::string(what); };
+  if (made.fromStock) add("from the stock on hand");
+  else if (made.leastStock) add("least stock");
+  if (made.stopped) add("search stopped, the best plan found until then");
+  return line;
 }
 
 std::vector<PrintLine> ReportLines(const ReportInput& in, ReportLabels labels) {

@@ -37,11 +37,13 @@ struct ReportInput {
   std::string PlanNote;
 };
 
-// How the plan of the last completed run was made: by the least-stock search, and
-// whether its search was stopped before its end (the plan is then the best found so far).
+// How the plan of the last completed run was made: by the least-stock search, or from the
+// stock on hand (FROM STOCK), and whether its search was stopped before its end (the plan
+// is then the best found so far).
 struct PlanMade {
   bool leastStock = false;
   bool stopped = false;
+  bool fromStock = false;
 };
 
 // The report's line that says so; empty for the least-waste search run to its end, whose

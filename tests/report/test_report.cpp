@@ -116,5 +116,33 @@ TEST(ReportPrinter, DiffersFromTheFileOnlyInTheThreeLabels) {
                                                   "TOTAL WASTE:       5965.5"}));
 }
 
+// How the plan was made: a line of its own below the cut width, none for the least-waste
+// search run to its end.
+TEST(ReportFile, SaysHowThePlanWasMade) {
+  struct Case {
+    PlanMade made;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{}, ""},
+      {{true, false, false}, "  Plan: least stock"},
+      {{false, true, false}, "  Plan: search stopped, the best plan found until then"},
+      {{true, true, false}, "  Plan: least stock, search stopped, the best plan found until then"},
+      {{false, false, true}, "  Plan: from the stock on hand"},
+      {{false, true, true}, "  Plan: from the stock on hand, search stopped, the best plan found until then"},
+  };
+  ReportInput in = AfterRun();
+  in.CL = true;
+  const std::string plain = FileText(ReportLines(in, ReportLabels::File));
+  for (const Case& c : cases) {
+    EXPECT_EQ(PlanMadeLine(c.made), c.line);
+    in.PlanNote = PlanMadeLine(c.made);
+    std::string expected = plain;
+    if (!c.line.empty())
+      expected.replace(expected.find("  CUTTING INSTRUCTIONS:"), 0, c.line + "\r\n");
+    EXPECT_EQ(FileText(ReportLines(in, ReportLabels::File)), expected);
+  }
+}
+
 }  // namespace
 }  // namespace kestor
