@@ -65,6 +65,7 @@ QString Printt::MediumDate(const QDate& date) {
 void Printt::setCutToLengthEnabled(bool enabled) {
   cl_->setEnabled(enabled);
   cd_->setEnabled(enabled);
+  cutList_->setEnabled(enabled);
 }
 
 void Printt::setReportEnabled(bool enabled) {

@@ -6,7 +6,8 @@
 // Object names are the control names; the option pair is "PrintTo0" ("Printer") and
 // "PrintTo1" ("File"), inside "Frame1". Beside the frame stand a third option "PrintTo2"
 // ("PDF": the report as printed, into a PDF file) and the check box "CD" ("Cutting
-// diagram": the printed or PDF report ends with the cutting diagram on pages of its own).
+// diagram": the printed or PDF report ends with the cutting diagram on pages of its own),
+// and below it "CutList" ("Cut list": the report carries each pattern's cut list).
 // A fourth option "PrintTo3" ("CSV") writes the plan and the part list as a CSV file for a
 // spreadsheet. "Preview" ("PREVIEW") shows the report as it will print, and
 // "ChoosePrinter" ("CHOOSE  PRINTER") the system's print dialog, whose printer and
@@ -43,8 +44,8 @@ class Printt : public QWidget {
   explicit Printt(Finput& main, QWidget* parent = nullptr);
   ~Printt() override;
 
-  // Switches the enabled state of "Cut-to-Length" (and of "Cutting diagram", which shows
-  // the same plan) only; their checked states stay.
+  // Switches the enabled state of "Cut-to-Length" (and of "Cutting diagram" and "Cut
+  // list", which show the same plan) only; their checked states stay.
   void setCutToLengthEnabled(bool enabled);
 
   // Switches the enabled state of the report command and PREVIEW (off while CUT's run
@@ -77,7 +78,7 @@ class Printt : public QWidget {
 
  private:
   void buildControls();
-  // The PDF option and the diagram check box (Printt_diagram.cpp).
+  // The PDF option and the diagram and cut list check boxes (Printt_diagram.cpp).
   void buildDiagramControls();
   // The CSV option, PREVIEW and the printer choice (Printt_office.cpp).
   void buildOfficeControls();
@@ -103,6 +104,7 @@ class Printt : public QWidget {
   QRadioButton* printToPdf_ = nullptr;
   QButtonGroup* printToGroup_ = nullptr;
   QCheckBox* cd_ = nullptr;
+  QCheckBox* cutList_ = nullptr;
   QRadioButton* printToCsv_ = nullptr;
   QPushButton* preview_ = nullptr;
   QPushButton* choosePrinter_ = nullptr;

@@ -1,5 +1,6 @@
 // The report window's controls for the cutting diagram, in the free space beside the
-// frame of the output choice: the option "PDF" and the check box "Cutting diagram".
+// frame of the output choice: the option "PDF", the check box "Cutting diagram" and,
+// below it, the check box "Cut list".
 #include "Printt.h"
 
 #include "areabuttons.h"
@@ -39,9 +40,19 @@ void Printt::buildDiagramControls() {
   // the arrow keys or a click), and then at the group's place before the report command.
   // The diagram box comes after the window's own cycle.
   printToPdf_->setFocusPolicy(Qt::ClickFocus);
+  // So is the cut list: each pattern's pieces in cutting order with their marks.
+  cutList_ = new AreaCheckBox(QStringLiteral("Cut list"), this);
+  cutList_->setObjectName(QStringLiteral("CutList"));
+  cutList_->setFont(SansFont(9.75, true, true));
+  cutList_->setChecked(false);
+  cutList_->setEnabled(false);
+  PlaceTwips(cutList_, 1815, 3600, 1815, 255);
+  cutList_->setAccessibleName(cutList_->text());
+
   setTabOrder(printTo_[1], printToPdf_);
   setTabOrder(printToPdf_, printGo_);
   setTabOrder(cl_, cd_);
+  setTabOrder(cd_, cutList_);
 }
 
 }  // namespace kestor

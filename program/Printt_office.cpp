@@ -75,11 +75,11 @@ void Printt::buildOfficeControls() {
     w->setAccessibleName(static_cast<QAbstractButton*>(w)->text());
 
   // "CSV" joins the group of output options, as "PDF" does, with no tab stop of its own;
-  // the buttons come after the window's given cycle and the diagram box.
+  // the buttons come after the window's given cycle and the diagram and cut list boxes.
   printToCsv_->setFocusPolicy(Qt::ClickFocus);
   setTabOrder(printToPdf_, printToCsv_);
   setTabOrder(printToCsv_, printGo_);
-  setTabOrder(cd_, preview_);
+  setTabOrder(cutList_, preview_);
   setTabOrder(preview_, choosePrinter_);
 }
 

@@ -10,6 +10,7 @@
 #include "Finput.h"
 #include "Output.h"
 #include "cutdiagram.h"
+#include "cutlist.h"
 #include "filecheck.h"
 #include "messages.h"
 #include "platform.h"
@@ -89,6 +90,11 @@ ReportInput Snapshot(Finput& main, const WindowTexts& w) {
     in.Wastage = Local(out->wastageText());
     in.PlanNote = PlanMadeLine(out->planMade());
   }
+  // The cut list of the plan the result window shows, under the same rule as the boxes
+  // above.
+  const auto* cutList = w.cl->window()->findChild<QCheckBox*>(QStringLiteral("CutList"));
+  if (cutList && TickedAndAvailable(cutList))
+    in.CutList = CutListLines(PlanOfResultWindow(*main.output()));
   return in;
 }
 

@@ -86,6 +86,8 @@ std::string ParsePattern(std::string_view text, CutPattern& p) {
 
 }  // namespace
 
+double TypedValue(float length) { return NumericValue(ShortForm(length)).value_or(0); }
+
 void ParsePatternLines(const std::vector<std::string>& lines, CutPlan& plan,
                        const RunTables& run) {
   plan.patterns.clear();
@@ -143,10 +145,10 @@ void ParsePatternLines(const std::vector<std::string>& lines, CutPlan& plan,
       CutLength entry{piece.length, piece.text, 0, {}, piece.text};
       const auto same = byText.find(piece.text);
       if (same != byText.end() && same->second.size() == 1) {
-        piece.length = static_cast<double>(same->second.front().length);
+        entry.text = ShortForm(same->second.front().length);
+        piece.length = TypedValue(same->second.front().length);
         key.first = piece.length;
         entry.length = piece.length;
-        entry.text = ShortForm(same->second.front().length);
       } else if (same != byText.end()) {
         key.second = piece.text;
         entry.text = piece.text + "*";
@@ -169,7 +171,7 @@ void ParsePatternLines(const std::vector<std::string>& lines, CutPlan& plan,
         ++matches;
       }
     if (matches == 1) {
-      p.bar = static_cast<double>(*found);
+      p.bar = TypedValue(*found);
       p.barText = ShortForm(*found);
     }
   }

@@ -13,7 +13,8 @@
 namespace kestor {
 
 struct CutPiece {
-  // The part length of the run where the part table tells it, else the value of text.
+  // The part length of the run where the part table tells it (as the decimal the user
+  // typed, see TypedValue), else the value of text.
   double length = 0;
   std::string text;  // as the pattern line writes it, e.g. "1500", "2.5" or "1e+06"
   int kind = 0;      // index of its length in CutPlan::lengths
@@ -97,6 +98,11 @@ struct CutPlan {
 // of one bar length of the run gets that length, and its text the display form.
 void ParsePatternLines(const std::vector<std::string>& lines, CutPlan& plan,
                        const RunTables& run = {});
+
+// A single-precision length as the decimal the user typed: the double nearest to its
+// display form (1234.567F gives 1234.567, not 1234.5670166...), so that sums of lengths
+// come out as the user would work them out.
+double TypedValue(float length);
 
 // The pattern text of a length: as the optimisers write a piece, "%g" of the single
 // precision length widened to double, whatever the program's locale.

@@ -71,6 +71,7 @@ std::vector<PrintLine> ReportLines(const ReportInput& in, ReportLabels labels) {
     AppendResultLines(out, in, labels);
     out.emplace_back();
   }
+  out.insert(out.end(), in.CutList.begin(), in.CutList.end());
   out.push_back(Text(in.BotText1));
   out.push_back(Text(in.BotText2));
   return out;

@@ -35,6 +35,8 @@ struct ReportInput {
   // How the plan was made when not by the least-waste search run to its end
   // (PlanMadeLine): a line of its own in the cutting instructions; empty otherwise.
   std::string PlanNote;
+  // The "Cut list" section, after the cutting instructions; empty when not asked for.
+  std::vector<PrintLine> CutList;
 };
 
 // How the plan of the last completed run was made: by the least-stock search, or from the
@@ -61,7 +63,8 @@ struct ResultLabels {
 ResultLabels LabelsFor(ReportLabels which);
 
 // Every line of the report, in order: date, empty, two captions, empty, the part list
-// when PL is set, the cutting instructions when CL is set, the two bottom lines.
+// when PL is set, the cutting instructions when CL is set, the cut list, the two bottom
+// lines.
 std::vector<PrintLine> ReportLines(const ReportInput& in, ReportLabels labels);
 
 // The part list section: its heading lines, one line per part, an empty line.

@@ -1,5 +1,6 @@
 #include "cutdiagram.h"
 
+#include "cutlist.h"
 #include "numtext.h"
 
 #include <QFontMetricsF>
@@ -30,6 +31,8 @@ constexpr qreal kLabelPad = 0.25;     // space a label keeps from its box's edge
 constexpr qreal kLabelGap = 0.15;     // between two labels above the bar
 constexpr qreal kHatchStep = 0.35;    // between the hatch lines of a residue
 constexpr qreal kGapVisible = 0.08;   // the narrowest cut gap that is drawn
+constexpr qreal kMarkTick = 0.3;     // a cut's tick below the bar
+constexpr int kMarkLines = 2;         // lines of marks below a bar
 constexpr int kMostTiers = 4;         // lines of labels above a bar before runs share one
 constexpr int kTickLines = 3;         // lines of tick boxes before a box counts several bars
 constexpr qreal kLegendText = 1.6 * kTickSize + 0.4;  // a legend entry's text from its left
@@ -75,6 +78,7 @@ QString AlikeNote(const CutLength& l) {
 
 // Flags for a text line that wraps at blanks within the drawing's width.
 constexpr int kWrapped = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
+constexpr int kWrappedTop = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
 bool Meets(const QRectF& clip, qreal top, qreal height) {
   return !clip.isValid() || (top < clip.bottom() && top + height > clip.top());
@@ -187,7 +191,7 @@ CutDiagram::CutDiagram(const CutPlan& plan, const QFont& font, const QPaintDevic
   if (plan.ok()) {
     rows_.resize(plan.patterns.size());
     for (size_t i = 0; i < rows_.size(); ++i) {
-      layoutRow(plan.patterns[i], rows_[i]);
+      layoutRow(plan.patterns[i], CutsOf(plan, plan.patterns[i]), rows_[i]);
       addBlock(Kind::Row, static_cast<int>(i), rows_[i].height);
     }
   }
@@ -234,7 +238,7 @@ void CutDiagram::addText(const QString& text, bool bold, const QPaintDevice* dev
   addBlock(Kind::Text, static_cast<int>(lines_.size()) - 1, std::max(1.3 * lh_, h + 0.3 * lh_));
 }
 
-void CutDiagram::layoutRow(const CutPattern& p, Row& row) const {
+void CutDiagram::layoutRow(const CutPattern& p, const PatternCuts& cuts, Row& row) const {
   const QFontMetricsF fm(font_);
   const QFontMetricsF fmSmall(small_);
   row.count = QString::number(p.count) + QStringLiteral(" x");
@@ -395,9 +399,51 @@ void CutDiagram::layoutRow(const CutPattern& p, Row& row) const {
   row.ticks = static_cast<int>((int64_t{p.count} + row.perTick - 1) / row.perTick);
   row.ticksPerLine = perLine;
   const int tickLines = std::max(1, (row.ticks + perLine - 1) / perLine);
-  row.tickTop = row.barRect.bottom() + kTickTop * lh_;
+  const qreal marksBottom = layoutMarks(cuts, row);
+  row.tickTop = marksBottom + kTickTop * lh_;
   const qreal tickHeight = tickLines * tick + (tickLines - 1) * kTickLineGap * lh_;
   row.height = row.tickTop + tickHeight + kRowGap * lh_;
+}
+
+// The marks of the cut list under the bar: a short tick at each cut and the mark's
+// number below it, placed as the labels above the bar are (each covers its cut, keeps
+// clear of the others on its line and of the leaders that come down to a lower line),
+// on at most two lines. Where marks find no room on them, every mark of the bar is also
+// written out in a line below, so that none is missing. Returns where the marks end.
+qreal CutDiagram::layoutMarks(const PatternCuts& cuts, Row& row) const {
+  const QFontMetricsF fm(font_);
+  const qreal g = kLabelGap * lh_;
+  const qreal top = row.barRect.bottom() + kMarkTick * lh_;
+  std::vector<Above> labels;
+  for (const CutMark& m : cuts.marks) {
+    const qreal x = std::min(barLeft_ + m.mark * scale_, row.barRect.right());
+    row.markTicks.push_back(x);
+    const QString text = Text(MarkText(m.mark));
+    labels.push_back({QRectF(0, 0, fm.horizontalAdvance(text) + 2 * g, lh_), text, x, x, 0,
+                      false, -1, -1});
+  }
+  placeAbove(labels);
+  bool listed = false;
+  for (const Above& l : labels) {
+    if (l.tier >= kMarkLines) {
+      listed = true;
+      continue;
+    }
+    row.marks.push_back({l.rect.translated(0, top + l.tier * lh_), l.text, l.from, l.tier});
+  }
+  qreal bottom = row.barRect.bottom();
+  for (const MarkLabel& m : row.marks) bottom = std::max(bottom, m.rect.bottom());
+  if (listed) {
+    QStringList all;
+    for (const Above& l : labels) all << l.text;
+    row.markList = QStringLiteral("Marks: ") + all.join(QStringLiteral(", "));
+    const QRectF room(barLeft_, bottom + 0.2 * lh_, width_ - barLeft_, 1e6);
+    row.markListRect = fm.boundingRect(room, kWrappedTop, row.markList);
+    row.markListRect.setLeft(barLeft_);
+    row.markListRect.setWidth(width_ - barLeft_);
+    bottom = row.markListRect.bottom();
+  }
+  return bottom;
 }
 
 // Puts the labels on lines above the bar, the lowest line first. Each label hangs on a
@@ -576,6 +622,18 @@ void CutDiagram::paintRow(QPainter& painter, const Row& row) const {
     painter.setPen(kInk);
     painter.drawText(l.rect, Qt::AlignCenter, l.text);
   }
+
+  // The marks: ticks at the cuts, leaders down to the second line, the numbers.
+  painter.setPen(thin);
+  for (const qreal x : row.markTicks)
+    painter.drawLine(QLineF(x, row.barRect.bottom(), x, row.barRect.bottom() + kMarkTick * lh_));
+  for (const MarkLabel& m : row.marks)
+    if (m.line > 0)
+      painter.drawLine(QLineF(m.x, row.barRect.bottom() + kMarkTick * lh_, m.x, m.rect.top()));
+  painter.setPen(kInk);
+  painter.setFont(font_);
+  for (const MarkLabel& m : row.marks) painter.drawText(m.rect, Qt::AlignCenter, m.text);
+  if (!row.markList.isEmpty()) painter.drawText(row.markListRect, kWrappedTop, row.markList);
 
   // Tick boxes, one per bar (or per the number of bars the note says).
   painter.setPen(outline);

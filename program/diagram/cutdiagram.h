@@ -17,6 +17,7 @@
 // for; after them the totals. Rows are never split between pages.
 #pragma once
 
+#include "cutlist.h"
 #include "cutplan.h"
 
 #include <QColor>
@@ -71,6 +72,12 @@ class CutDiagram {
     bool group;
     int first, last;   // the pieces it stands for, by their places; -1 for the residue
   };
+  struct MarkLabel {
+    QRectF rect;
+    QString text;
+    qreal x;   // the cut it names
+    int line;  // 0 is the line next to the bar
+  };
   struct Row {
     qreal height = 0;
     QString count, bar;
@@ -84,6 +91,10 @@ class CutDiagram {
     int ticksPerLine = 1;
     qreal tickTop = 0, tickLeft = 0;
     QString tickNote;
+    std::vector<qreal> markTicks;  // where the cuts are
+    std::vector<MarkLabel> marks;
+    QString markList;  // every mark, where some find no room under the bar
+    QRectF markListRect;
   };
   struct Line {
     QString text;
@@ -102,7 +113,8 @@ class CutDiagram {
     int first, last;  // blocks first to last - 1
   };
 
-  void layoutRow(const CutPattern& p, Row& row) const;
+  void layoutRow(const CutPattern& p, const PatternCuts& cuts, Row& row) const;
+  qreal layoutMarks(const PatternCuts& cuts, Row& row) const;
   void placeAbove(std::vector<Above>& labels) const;
   void paintRow(QPainter& painter, const Row& row) const;
   void paintLegend(QPainter& painter, const LegendLine& line) const;

@@ -172,8 +172,8 @@ TEST(CutPlan, PartTableTellsLengthsThatPrintAlike) {
   EXPECT_EQ(plan.patterns[0].pieces[0].length, 1e6);
   EXPECT_EQ(plan.patterns[0].bar, 1234567.0);
   EXPECT_EQ(plan.patterns[0].barText, "1234567");
-  EXPECT_EQ(plan.patterns[1].pieces[2].length, static_cast<double>(2.5F));
-  EXPECT_EQ(plan.patterns[1].pieces[1].length, static_cast<double>(1234.5F));
+  EXPECT_EQ(plan.patterns[1].pieces[2].length, 2.5);
+  EXPECT_EQ(plan.patterns[1].pieces[1].length, 1234.5);
 
   // Without the table the texts are all there is: the alike lengths are one length.
   CutPlan bare;

@@ -204,6 +204,26 @@ int TicksBelow(const Drawn& d, const QRectF& bar, qreal nextTop) {
   return n;
 }
 
+// The bottom of a row that begins with bar: its lowest tick box above nextTop.
+qreal RowEnd(const Drawn& d, const QRectF& bar, qreal nextTop) {
+  qreal end = bar.bottom();
+  for (const Drawn::Rect& r : d.rects)
+    if (r.style == Qt::SolidPattern && r.colour == QColor(Qt::white) && r.rect.top() > bar.bottom() &&
+        r.rect.bottom() < nextTop && std::abs(r.rect.width() - r.rect.height()) < 0.5)
+      end = std::max(end, r.rect.bottom());
+  return end;
+}
+
+// The texts between a bar and its tick boxes: the marks of its cuts.
+std::vector<const Drawn::Text*> MarksBelow(const Drawn& d, const QRectF& bar, qreal nextTop) {
+  std::vector<const Drawn::Text*> out;
+  const qreal end = RowEnd(d, bar, nextTop);
+  for (const Drawn::Text& t : d.texts)
+    if (t.rect.top() >= bar.bottom() && t.rect.bottom() <= end && t.rect.left() >= bar.left() - 0.5)
+      out.push_back(&t);
+  return out;
+}
+
 }  // namespace
 
 class tst_CutDiagram : public QObject {
@@ -225,6 +245,8 @@ class tst_CutDiagram : public QObject {
   void narrowPiecesKeepTheirColours();
   void manyMixedNarrowPiecesShareALabel();
   void nothingRunsPastANarrowDrawing();
+  void marksAlongEachBar();
+  void marksWrittenOutWhereTheyCrowd();
 };
 
 void tst_CutDiagram::barsAndPiecesToOneScale() {
@@ -323,7 +345,8 @@ void tst_CutDiagram::twoHundredPiecesOnATwelveMetreBar() {
   // Too narrow to label one by one: one label above for all of them.
   QCOMPARE(d.find(QStringLiteral("200 x 50")).size(), size_t(1));
   QVERIFY(d.find(QStringLiteral("200 x 50")).front()->rect.bottom() <= bar.top());
-  QVERIFY(d.find(QStringLiteral("50")).empty());
+  // No piece is labelled on its own (a "50" below the bar is the first cut's mark).
+  for (const Drawn::Text* t : d.find(QStringLiteral("50"))) QVERIFY(t->rect.top() >= bar.bottom());
   QVERIFY(!d.find(QStringLiteral("residue 1400")).empty());
   // The legend counts the pieces of the whole plan.
   QVERIFY(!d.find(QStringLiteral("50 :  800 pieces")).empty());
@@ -341,7 +364,9 @@ void tst_CutDiagram::singlePieceFillsItsBar() {
     // Residue 0: nothing hatched, no residue label.
     QVERIFY(ResiduesIn(d, bar).empty());
     for (const auto& t : d.texts) QVERIFY(!t.text.startsWith(QStringLiteral("residue")));
-    QVERIFY(boxes[0].rect.contains(d.find(QStringLiteral("6000")).back()->rect));
+    const auto labels = d.find(QStringLiteral("6000"));
+    QVERIFY(std::any_of(labels.begin(), labels.end(),
+                        [&](const Drawn::Text* t) { return boxes[0].rect.contains(t->rect); }));
   }
 }
 
@@ -498,8 +523,9 @@ void tst_CutDiagram::everyPieceReadableOnA4() {
   const std::vector<QRectF> bars = d.bars();
   QCOMPARE(bars.size(), size_t(3));
   for (size_t row = 0; row < 3; ++row) {
-    const QRectF band(0, row ? bars[row - 1].bottom() : 0, width,
-                      bars[row].bottom() - (row ? bars[row - 1].bottom() : 0));
+    // From below the tick boxes of the row before (its marks stand above them).
+    const qreal from = row ? RowEnd(d, bars[row - 1], bars[row].top()) : 0;
+    const QRectF band(0, from, width, bars[row].bottom() - from);
     std::vector<QString> labels;
     for (const auto& t : d.texts)
       if (band.contains(t.rect.center()) && t.rect.left() >= bars[row].left() &&
@@ -651,6 +677,57 @@ void tst_CutDiagram::nothingRunsPastANarrowDrawing() {
              qPrintable(title.join(QLatin1Char('|'))));
     CheckNoTextsOverlap(d);
   }
+}
+
+// Under each bar, each cut's mark from the bar's start (cut width included), centred on a
+// tick at the cut; on paper in the sheet's own type.
+void tst_CutDiagram::marksAlongEachBar() {
+  const CutPlan plan = Plan({"3 x 6000 =  2400 + 1500 + 1500 + 75.5 ; residue 512.5",
+                             "1 x 3000 =  1000 + 1000 ; residue 994"},
+                            3);
+  for (const int dpi : {96, 1200}) {
+    const int width = 800 * dpi / 96;
+    const Drawn d = Paint(plan, width, 0, dpi, dpi == 96 ? 9 : 8).front();
+    CheckNoTextsOverlap(d);
+    const std::vector<QRectF> bars = d.bars();
+    QCOMPARE(bars.size(), size_t(2));
+    const qreal scale = bars[0].width() / 6000;
+    const std::vector<std::pair<QString, double>> expected[2] = {
+        {{"2400", 2400}, {"3903", 3903}, {"5406", 5406}, {"5484.5", 5484.5}},
+        {{"1000", 1000}, {"2003", 2003}}};
+    for (size_t row = 0; row < 2; ++row) {
+      const auto marks = MarksBelow(d, bars[row], row ? 1e9 : bars[1].top());
+      QCOMPARE(marks.size(), expected[row].size());
+      for (size_t k = 0; k < marks.size(); ++k) {
+        QCOMPARE(marks[k]->text, expected[row][k].first);
+        QCOMPARE(marks[k]->points, dpi == 96 ? 9.0 : 8.0);
+        const qreal x = bars[row].left() + expected[row][k].second * scale;
+        QVERIFY2(marks[k]->rect.left() <= x + 1 && x - 1 <= marks[k]->rect.right(),
+                 qPrintable(marks[k]->text));
+        // A tick comes down from the bar at the cut.
+        QVERIFY2(std::any_of(d.lines.begin(), d.lines.end(),
+                             [&](const QLineF& l) {
+                               return std::abs(l.x1() - x) < 1 && l.dx() == 0 &&
+                                      std::abs(std::min(l.y1(), l.y2()) - bars[row].bottom()) < 1;
+                             }),
+                 qPrintable(marks[k]->text));
+      }
+    }
+    for (const auto& t : d.texts) QVERIFY(!t.text.startsWith(QStringLiteral("Marks:")));
+  }
+}
+
+// Marks too close together for two lines of numbers: all of them are written out.
+void tst_CutDiagram::marksWrittenOutWhereTheyCrowd() {
+  const CutPlan plan = Plan({"1 x 12000 = " + Repeat("50", 100) + " ; residue 6703"}, 3);
+  const Drawn d = Paint(plan, 600).front();
+  CheckNoTextsOverlap(d);
+  QString list;
+  for (const auto& t : d.texts)
+    if (t.text.startsWith(QStringLiteral("Marks:")) || !list.isEmpty()) list += t.text + QLatin1Char(' ');
+  QVERIFY(list.startsWith(QStringLiteral("Marks: 50, 103, 156, ")));
+  QVERIFY2(list.contains(QStringLiteral(", 5244, 5297 ")), qPrintable(list));  // 100 x 50 + 99 x 3
+  for (const auto& t : d.texts) QVERIFY2(t.rect.right() <= 600.5, qPrintable(t.text));
 }
 
 QTEST_MAIN(tst_CutDiagram)

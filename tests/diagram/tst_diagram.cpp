@@ -125,6 +125,7 @@ class tst_Diagram : public QObject {
   void pdfRefusedNames();
   void pdfOnAFullDiskLeavesNoFile();
   void printedReportEndsWithDiagram();
+  void reportCarriesTheCutList();
 
  private:
   kestor::Printt* printt() const { return finput_->printt(); }
@@ -461,6 +462,61 @@ void tst_Diagram::printedReportEndsWithDiagram() {
   click(printt(), "PrintGo");
   QCOMPARE(Pages(platform_->pdfPath), 1);
   QVERIFY(!PageText(platform_->pdfPath, 1).contains(QStringLiteral("CUTTING DIAGRAM")));
+}
+
+// The cut list in the report: in the text file, on paper and in the PDF, after the
+// cutting instructions; left out when the part list changed after the run.
+void tst_Diagram::reportCarriesTheCutList() {
+  cut("2 x 6000 =  2400 + 1500 + 75.5 ; residue 2015.5\r\n"
+      "BARS:\r\n0  3000.00\r\n2  6000.00\r\nTOTAL:\r\n12000.00 4031.00\r\n",
+      "3");
+  QCheckBox* cutList = box("CutList");
+  QVERIFY(cutList);
+  QCOMPARE(cutList->text(), QStringLiteral("Cut list"));
+  QCOMPARE(cutList->accessibleName(), QStringLiteral("Cut list"));
+  QVERIFY(cutList->isEnabled());
+  QVERIFY(!cutList->isChecked());
+  cutList->setChecked(true);
+
+  const QByteArray section =
+      "  CUT LIST:\r\n"
+      "  Marks from the start of the bar; every cut takes 3.\r\n"
+      "\r\n"
+      "  Pattern 1:  2 x 6000\r\n"
+      "Piece         Mark\r\n"
+      " 2400          2400 \r\n"
+      " 1500          3903 \r\n"
+      " 75.5          3981.5 \r\n"
+      "Offcut         2015.5 \r\n"
+      "\r\n";
+  auto fileReport = [&](const QString& name) {
+    printt()->findChild<QRadioButton*>(QStringLiteral("PrintTo1"))->setChecked(true);
+    click(printt(), "PrintGo");
+    fname()->setText(name);
+    click(finput_->chooser(), "OK");
+    return ReadAll(dir_->filePath(name));
+  };
+  // After the cutting instructions, before the two (empty) bottom lines.
+  box("CL")->setChecked(true);
+  const QByteArray text = fileReport(QStringLiteral("report.out"));
+  QVERIFY2(text.endsWith("   TOTAL WASTE:       4031\r\n\r\n" + section + "\r\n\r\n"),
+           text.constData());
+
+  // The PDF and the printer carry the same lines.
+  writePdf(QStringLiteral("plan.pdf"), false);
+  QCOMPARE(platform_->texts(), QStringList{});
+  const QString pdf = PageText(dir_->filePath(QStringLiteral("plan.pdf")), 1);
+  for (const char* words : {"CUT LIST:", "Pattern 1: 2 x 6000", "Piece Mark", "1500 3903",
+                            "75.5 3981.5", "2015.5"})
+    QVERIFY2(pdf.contains(QString::fromLatin1(words)),
+             qPrintable(QString::fromLatin1(words) + " in " + pdf));
+  QVERIFY(pdf.indexOf(QStringLiteral("CUT LIST")) > pdf.indexOf(QStringLiteral("TOTAL WASTE")));
+
+  // A change of the part list greys the box out, and the report leaves the list out.
+  AddPart(*finput_, "1000", "1");
+  QVERIFY(!cutList->isEnabled());
+  QVERIFY(cutList->isChecked());
+  QVERIFY(!fileReport(QStringLiteral("later.out")).contains("CUT LIST"));
 }
 
 QTEST_MAIN(tst_Diagram)

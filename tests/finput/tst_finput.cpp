@@ -231,6 +231,7 @@ void tst_Finput::controls_data() {
       {true, "CL", "Cut-to-Length", 9.75, true, true},
       {true, "PrintTo2", "PDF", 9.75, true, false},
       {true, "CD", "Cutting diagram", 9.75, true, true},
+      {true, "CutList", "Cut list", 9.75, true, true},
   };
   for (const Row& r : rows)
     QTest::newRow(r.name) << r.p << QString::fromLatin1(r.name) << QString::fromLatin1(r.caption)
@@ -248,7 +249,8 @@ void tst_Finput::controls() {
   auto* w = window->findChild<QWidget*>(name);
   QVERIFY(w);
   QCOMPARE(w->property("text").toString(), caption);
-  QVERIFY(w->isEnabled() || name == QLatin1String("CL") || name == QLatin1String("CD"));
+  QVERIFY(w->isEnabled() || name == QLatin1String("CL") || name == QLatin1String("CD") ||
+          name == QLatin1String("CutList"));
   if (points > 0) {
     QCOMPARE(w->font().pointSizeF(), points);
     QCOMPARE(w->font().bold(), bold);
@@ -275,8 +277,8 @@ void tst_Finput::tabOrder_data() {
   QTest::newRow("PRINT") << true << false
                          << QStringList{"DateText", "CapText1", "CapText2", "BotText1",
                                         "BotText2", "PrintTo0", "PrintTo1", "PrintGo",
-                                        "PL",       "CL",       "CD",       "Preview",
-                                        "ChoosePrinter"};
+                                        "PL",       "CL",       "CD",       "CutList",
+                                        "Preview",  "ChoosePrinter"};
 }
 
 void tst_Finput::tabOrder() {

@@ -379,6 +379,8 @@ void tst_Printt::greyedCutToLengthPrintsNoPlan() {
   if (QTest::currentTestFailed()) return;
   box("CD")->setChecked(true);  // a tick that the greying left in place, as CL's
   QVERIFY(!box("CD")->isEnabled());
+  box("CutList")->setChecked(true);  // and so for the cut list
+  QVERIFY(!box("CutList")->isEnabled());
   finput_->chooser()->hide();
 
   platform_->pdfPath = dir_->filePath(QStringLiteral("report.pdf"));
