@@ -22,27 +22,15 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include <cmath>
 #include <iterator>
 #include <string>
 
 namespace kestor {
 namespace {
 
-constexpr int kCapacity = 100;          // part lengths the table and the optimiser can take
-constexpr double kMaxQuantity = 32767;  // quantities are 16-bit signed
-// Item data of a list line: the length as entered, from which the line was built.
-constexpr int kEnteredLengthRole = Qt::UserRole;
-
 std::string Text(const QLineEdit* field) { return field->text().toStdString(); }
 
 QString Qs(const std::string& s) { return QString::fromStdString(s); }
-
-// A list line: the display form of the length as entered, one blank, the display form of
-// the quantity.
-QString LineText(double length, int16_t quantity) {
-  return Qs(DisplayForm(length) + " " + DisplayForm(static_cast<double>(quantity)));
-}
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption) {
   auto* button = new QPushButton(caption, parent);
@@ -231,50 +219,31 @@ bool Finput::fromStock() const { return fromStock_->isChecked(); }
 
 bool Finput::leastStock() const { return leastStock_->isChecked(); }
 
-bool Finput::ValidateEntry() {
-  // A length that does not fit a stored (single-precision) length is no length at all.
-  if (!SingleValue(Text(length_))) {
-    platform_.message(this, QString::fromLatin1(kLengthNotDecimal), Platform::Buttons::Ok);
-    length_->setFocus();
-    return false;
-  }
-  const auto quantity = NumericValue(Text(qty_));
-  if (quantity && *quantity == std::floor(*quantity) && std::floor(*quantity) > 0) return true;
-  platform_.message(this, QString::fromLatin1(kQtyNotInteger), Platform::Buttons::Ok);
-  qty_->setFocus();
-  return false;
-}
-
-int Finput::FindSlot(float L) const {
-  int a = 1;
-  while (a < state_.NextSlot && L < state_.PartLen[a]) ++a;
-  return a;
-}
-
-const char* Finput::TableRefusal(float L, double quantity, int ignoredSlot,
-                                 QLineEdit** field) const {
-  // The sorted search of InsertPart ends at the first slot not above L; it needs every
-  // stored length above 0 to stop at the end mark.
-  if (!(L > 0) || !std::isfinite(L)) {
-    *field = length_;
-    return kLengthNotPositive;
-  }
-  if (quantity > kMaxQuantity) {
-    *field = qty_;
-    return kQtyTooLarge;
-  }
-  const int a = FindSlot(L);
-  const bool merges = a < state_.NextSlot && state_.PartLen[a] == L && a != ignoredSlot;
-  if (merges) {
-    if (state_.PartQty[a] + quantity > kMaxQuantity) {
-      *field = qty_;
-      return kMergeTooLarge;
-    }
-  } else if (ignoredSlot == 0 && state_.NextSlot > kCapacity) {
-    *field = length_;
-    return kTableFull;
+QLineEdit* Finput::FieldOf(EntryField field) const {
+  switch (field) {
+    case EntryField::Length:
+      return length_;
+    case EntryField::Quantity:
+      return qty_;
+    case EntryField::None:
+      break;
   }
   return nullptr;
+}
+
+void Finput::ShowRefusal(const Refusal& refusal) {
+  platform_.message(this, QString::fromLatin1(refusal.message), Platform::Buttons::Ok);
+  if (QLineEdit* field = FieldOf(refusal.field)) field->setFocus();
+}
+
+std::optional<EntryCheck> Finput::ValidateEntry() {
+  EntryCheck check = CheckEntry(Text(length_), Text(qty_));
+  if (check.refusal) {
+    ShowRefusal(check.refusal);
+    return std::nullopt;
+  }
+  check.length = EntryLength();
+  return check;
 }
 
 Finput::AddResult Finput::addEntry(bool loadingFile) {
@@ -282,20 +251,16 @@ Finput::AddResult Finput::addEntry(bool loadingFile) {
   // A record whose length is a number too large to store makes the file damaged; typed,
   // the field's own check refuses it.
   if (loadingFile && IsNumeric(lengthText) && !SingleValue(lengthText)) return AddResult::Damaged;
-  if (!ValidateEntry()) return AddResult::Refused;
+  const std::optional<EntryCheck> entry = ValidateEntry();
+  if (!entry) return AddResult::Refused;
 
-  const double length = EntryLength();
-  const double quantity = std::floor(*NumericValue(Text(qty_)));
-  const float L = static_cast<float>(length);
-  QLineEdit* field = nullptr;
-  if (const char* refusal = TableRefusal(L, quantity, 0, &field)) {
+  if (const Refusal refusal = state_.refusal(entry->length, entry->quantity)) {
     if (loadingFile) return AddResult::Damaged;
-    platform_.message(this, QString::fromLatin1(refusal), Platform::Buttons::Ok);
-    field->setFocus();
+    ShowRefusal(refusal);
     return AddResult::Refused;
   }
 
-  InsertPart(length, static_cast<int16_t>(quantity));
+  InsertPart(entry->length, static_cast<int16_t>(entry->quantity));
   selected_.reset();
   qty_->clear();
   length_->clear();
@@ -305,25 +270,11 @@ Finput::AddResult Finput::addEntry(bool loadingFile) {
 }
 
 void Finput::InsertPart(double length, int16_t quantity) {
-  const float L = static_cast<float>(length);
-  if (!(L > 0) || !std::isfinite(L)) return;  // addEntry refuses these; the search needs L > 0
-  int a = 1;
-  while (L < state_.PartLen[a]) ++a;
-  if (L == state_.PartLen[a]) {
-    state_.PartQty[a] = static_cast<int16_t>(state_.PartQty[a] + quantity);
-    RemoveLine(a - 1);
-    InsertLine(a - 1, length, state_.PartQty[a]);
-    return;
-  }
-  if (state_.NextSlot > kCapacity) return;  // no room: addEntry refuses this as well
-  InsertLine(a - 1, length, quantity);
-  ++state_.NextSlot;
-  for (int i = state_.NextSlot; i >= a + 1; --i) {
-    state_.PartLen[i] = state_.PartLen[i - 1];
-    state_.PartQty[i] = state_.PartQty[i - 1];
-  }
-  state_.PartLen[a] = L;
-  state_.PartQty[a] = quantity;
+  const PartTable::Placed placed = state_.insert(length, quantity);
+  if (placed.slot == 0) return;  // addEntry refuses what the table cannot take
+  // A merge rebuilds its line in the same place with the new total.
+  if (placed.merged) RemoveLine(placed.slot - 1);
+  InsertLine(placed.slot - 1);
 }
 
 int Finput::SelectedRow() const {
@@ -345,9 +296,8 @@ void Finput::RemoveLine(int row) {
   listBusy_ = false;
 }
 
-void Finput::InsertLine(int row, double length, int16_t quantity) {
-  auto* item = new QListWidgetItem(LineText(length, quantity));
-  item->setData(kEnteredLengthRole, length);
+void Finput::InsertLine(int row) {
+  auto* item = new QListWidgetItem(Qs(state_.lineText(row + 1)));
   listBusy_ = true;
   list_->insertItem(row, item);
   listBusy_ = false;
@@ -366,12 +316,7 @@ void Finput::onDelete() {
     platform_.message(this, QString::fromLatin1(kChooseDelete), Platform::Buttons::Ok);
     return;
   }
-  --state_.NextSlot;
-  for (int i = row + 1; i <= state_.NextSlot; ++i) {
-    state_.PartLen[i] = state_.PartLen[i + 1];
-    state_.PartQty[i] = state_.PartQty[i + 1];
-  }
-  state_.PartLen[state_.NextSlot + 1] = 0;
+  state_.remove(row + 1);
   RemoveLine(row);
   printt_->setCutToLengthEnabled(false);
 }
@@ -382,16 +327,12 @@ void Finput::onChange() {
     platform_.message(this, QString::fromLatin1(kChooseChange), Platform::Buttons::Ok);
     return;
   }
-  if (!ValidateEntry()) return;
+  const std::optional<EntryCheck> entry = ValidateEntry();
+  if (!entry) return;
   // The line goes only when its replacement can be taken, so a refused entry loses
   // nothing.
-  const double length = EntryLength();
-  const double quantity = std::floor(*NumericValue(Text(qty_)));
-  QLineEdit* field = nullptr;
-  if (const char* refusal =
-          TableRefusal(static_cast<float>(length), quantity, row + 1, &field)) {
-    platform_.message(this, QString::fromLatin1(refusal), Platform::Buttons::Ok);
-    field->setFocus();
+  if (const Refusal refusal = state_.refusal(entry->length, entry->quantity, row + 1)) {
+    ShowRefusal(refusal);
     return;
   }
   onDelete();
@@ -400,14 +341,8 @@ void Finput::onChange() {
 
 void Finput::onSelect(int row) {
   if (listBusy_ || row < 0 || row + 1 >= state_.NextSlot) return;
-  const float stored = state_.PartLen[row + 1];
-  const QString text = Qs(ShortForm(stored));
-  // The line's length as entered rounds to the stored one and rebuilds the same line;
-  // should the two ever differ, the stored value itself is taken.
-  const QVariant entered = list_->item(row)->data(kEnteredLengthRole);
-  const double length =
-      entered.isValid() && static_cast<float>(entered.toDouble()) == stored ? entered.toDouble()
-                                                                            : double(stored);
+  const QString text = Qs(ShortForm(state_.PartLen[row + 1]));
+  const double length = state_.selectionLength(row + 1);
   length_->setText(text);
   selected_ = SelectedLength{text, length};
   qty_->setText(QString::number(state_.PartQty[row + 1]));
@@ -427,8 +362,7 @@ bool Finput::confirmClearAll() {
   length_->clear();
   qty_->clear();
   length_->setFocus();
-  state_.NextSlot = 1;
-  for (float& len : state_.PartLen) len = 0;
+  state_.clear();
   printt_->setCutToLengthEnabled(false);
   return true;
 }

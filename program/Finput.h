@@ -164,17 +164,17 @@ class Finput : public QWidget {
   void fillRackRequest(CalcRequest& request, const CutCheck& check);
   bool loadRackRun(Output& out);
 
-  bool ValidateEntry();
+  // The check of the Length and Qty fields: on failure its message and the focus in the
+  // field to correct; otherwise the entry, with the length EntryLength() gives.
+  std::optional<EntryCheck> ValidateEntry();
+  // Merges or inserts an entry the part table takes, and shows it in the list.
   void InsertPart(double length, int16_t quantity);
-  // The first slot whose length is not above L (at the latest the end mark).
-  int FindSlot(float L) const;
-  // The message that refuses an entry the part table cannot take, or nullptr. The slot
-  // ignoredSlot (0 for none) is treated as already removed, as CHANGE removes it first.
-  const char* TableRefusal(float L, double quantity, int ignoredSlot, QLineEdit** field) const;
+  // Shows a refusal's message and puts the focus in its field.
+  void ShowRefusal(const Refusal& refusal);
+  QLineEdit* FieldOf(EntryField field) const;
   void RemoveLine(int row);
-  // Puts the line of a length as entered and a quantity at a list position; the line
-  // keeps that length for a later selection.
-  void InsertLine(int row, double length, int16_t quantity);
+  // Puts the line of the table's slot row + 1 at list position row.
+  void InsertLine(int row);
   // The length an ADD or CHANGE takes: the one of the selected line while Length still
   // holds the text the selection put there, otherwise the value of the text.
   double EntryLength() const;
