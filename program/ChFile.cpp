@@ -29,19 +29,10 @@
 namespace kestor {
 namespace {
 
-const QString kReadInput = QStringLiteral("READINP");
-const QString kAddInput = QStringLiteral("ADDINP");
-const QString kWriteInput = QStringLiteral("WRITEINP");
-const QString kPrintOut = QStringLiteral("PROUT");
-const QString kPdfOut = QStringLiteral("PDFOUT");
-const QString kCsvOut = QStringLiteral("CSVOUT");
-
 // The pattern a mode opens with; a report names its file after that pattern too.
-QString PatternFor(const QString& mode) {
-  if (mode == kPrintOut) return QStringLiteral("*.out");
-  if (mode == kPdfOut) return QStringLiteral("*.pdf");
-  if (mode == kCsvOut) return QStringLiteral("*.csv");
-  return QStringLiteral("*.*");
+QString PatternFor(FileMode mode) {
+  const std::string_view pattern = OpeningPattern(mode);
+  return QString::fromLatin1(pattern.data(), static_cast<qsizetype>(pattern.size()));
 }
 
 // Item data of the directory list: the entry's full path and its depth in the tree.
@@ -187,8 +178,8 @@ ChFile::ChFile(ModuleState& state, Platform& platform, QWidget* parent)
   connect(file_, &QListWidget::itemClicked, this, &ChFile::onFileChosen);
 }
 
-void ChFile::open(const QString& mode) {
-  const bool reading = mode == kReadInput || mode == kAddInput;
+void ChFile::open(FileMode mode) {
+  const bool reading = ReadsInputList(mode);
   state_.FileMode = mode;
   labelQty_->setVisible(reading);
   qty_->setVisible(reading);
@@ -210,8 +201,7 @@ void ChFile::open(const QString& mode) {
     pattern_->setEditText(PatternFor(mode));
   }
   onPatternChanged();
-  fname_->setText(mode == kPrintOut || mode == kPdfOut || mode == kCsvOut ? PatternFor(mode)
-                                                                          : QString());
+  fname_->setText(WritesReport(mode) ? PatternFor(mode) : QString());
 
   // A chooser that is already shown comes to the front; a hidden one does so by showing.
   const bool wasShown = isVisible();
@@ -225,19 +215,28 @@ void ChFile::onOk() {
   const QString prefix = dirPath_.endsWith(QLatin1Char('/')) ? dirPath_ : dirPath_ + QLatin1Char('/');
   filePath_ = prefix + fname_->text();
 
-  const QString mode = state_.FileMode;
-  if (mode == kReadInput || mode == kAddInput) {
-    const int16_t multiplier = ValidateQuantity();
-    if (multiplier == 0) return;  // the chooser stays open
-    if (loadInputFile) loadInputFile(filePath_, multiplier);
-  } else if (mode == kWriteInput) {
-    if (saveInputFile) saveInputFile(filePath_);
-  } else if (mode == kPrintOut) {
-    if (writeReportFile) writeReportFile(filePath_);
-  } else if (mode == kPdfOut) {
-    if (writeReportPdf) writeReportPdf(filePath_);
-  } else if (mode == kCsvOut) {
-    if (writeReportCsv) writeReportCsv(filePath_);
+  switch (state_.FileMode) {
+    case FileMode::ReadInput:
+    case FileMode::AddInput: {
+      const int16_t multiplier = ValidateQuantity();
+      if (multiplier == 0) return;  // the chooser stays open
+      if (loadInputFile) loadInputFile(filePath_, multiplier);
+      break;
+    }
+    case FileMode::WriteInput:
+      if (saveInputFile) saveInputFile(filePath_);
+      break;
+    case FileMode::ReportFile:
+      if (writeReportFile) writeReportFile(filePath_);
+      break;
+    case FileMode::ReportPdf:
+      if (writeReportPdf) writeReportPdf(filePath_);
+      break;
+    case FileMode::PlanCsv:
+      if (writeReportCsv) writeReportCsv(filePath_);
+      break;
+    case FileMode::None:
+      break;
   }
   // Hidden also when the operation reported a failure: it has shown its own message.
   hide();

@@ -5,6 +5,8 @@
 // directory and the multiplier for the next opening.
 #pragma once
 
+#include "filemode.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -29,12 +31,11 @@ class ChFile : public QWidget {
  public:
   ChFile(ModuleState& state, Platform& platform, QWidget* parent = nullptr);
 
-  // Sets the chooser up for "READINP", "ADDINP", "WRITEINP", "PROUT", "PDFOUT" (the
-  // report as a PDF file, offered "*.pdf") or "CSVOUT" (the plan as a CSV file, offered
-  // "*.csv") and shows it:
-  // FileMode, the multiplier shown for reading, the pattern and name for the mode, and
-  // the name field locked when only an existing file may be picked.
-  void open(const QString& mode);
+  // Sets the chooser up for a mode and shows it: FileMode, the multiplier shown for
+  // reading an input list, the pattern and name for the mode ("*.out" for the report,
+  // "*.pdf" for its PDF, "*.csv" for the plan as CSV), and the name field locked when
+  // only an existing file may be picked.
+  void open(FileMode mode);
 
   // The full path built by the last OK.
   QString filePath() const { return filePath_; }

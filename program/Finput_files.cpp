@@ -27,12 +27,12 @@ const char kLastInput[] = "tmp.inp";
 void Finput::onRead() {
   // The list is emptied before a file is chosen, so CANCEL in the chooser leaves it empty.
   if (state_.NextSlot > 1 && !confirmClearAll()) return;
-  chooser()->open(QStringLiteral("READINP"));
+  chooser()->open(FileMode::ReadInput);
 }
 
-void Finput::onFadd() { chooser()->open(QStringLiteral("ADDINP")); }
+void Finput::onFadd() { chooser()->open(FileMode::AddInput); }
 
-void Finput::onWrite() { chooser()->open(QStringLiteral("WRITEINP")); }
+void Finput::onWrite() { chooser()->open(FileMode::WriteInput); }
 
 void Finput::onRestore() {
   // Asked every time, with an empty list as well: the whole list is replaced.

@@ -57,11 +57,11 @@ class Printt : public QWidget {
   // Writes the whole report to a text file (the file chooser calls it).
   void WriteReportFile(const QString& path);
   // Writes the report as the printer gets it (with the diagram when "Cutting diagram" is
-  // checked) to a PDF file (the file chooser calls it in the mode "PDFOUT"); a name
+  // checked) to a PDF file (the file chooser calls it in the mode ReportPdf); a name
   // without an extension gets ".pdf".
   void WriteReportPdf(const QString& path);
   // Writes the plan of the result window and the part list as a CSV file (the file
-  // chooser calls it in the mode "CSVOUT"; Printt_office.cpp).
+  // chooser calls it in the mode PlanCsv; Printt_office.cpp).
   void WriteReportCsv(const QString& path);
 
   // PREVIEW: the report as PRINT would print it, in the print preview.

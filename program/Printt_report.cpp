@@ -162,21 +162,21 @@ void Printt::onPrintGo() {
     return;
   }
   if (printToCsv_->isChecked()) {
-    main_.state().FileMode = QStringLiteral("CSVOUT");
-    if (ChFile* chooser = main_.chooser()) chooser->open(QStringLiteral("CSVOUT"));
+    main_.state().FileMode = FileMode::PlanCsv;
+    if (ChFile* chooser = main_.chooser()) chooser->open(FileMode::PlanCsv);
     return;
   }
   if (printToPdf_->isChecked()) {
     // As for a report file: written when the chooser's OK is pressed, from the windows as
     // they stand then.
-    main_.state().FileMode = QStringLiteral("PDFOUT");
-    if (ChFile* chooser = main_.chooser()) chooser->open(QStringLiteral("PDFOUT"));
+    main_.state().FileMode = FileMode::ReportPdf;
+    if (ChFile* chooser = main_.chooser()) chooser->open(FileMode::ReportPdf);
     return;
   }
   // The file branch: the report is written when the chooser's OK is pressed, from the
   // windows as they stand then; CANCEL writes nothing.
-  main_.state().FileMode = QStringLiteral("PROUT");
-  if (ChFile* chooser = main_.chooser()) chooser->open(QStringLiteral("PROUT"));
+  main_.state().FileMode = FileMode::ReportFile;
+  if (ChFile* chooser = main_.chooser()) chooser->open(FileMode::ReportFile);
 }
 
 void Printt::WriteReportFile(const QString& path) {

@@ -3,9 +3,8 @@
 // windows receive a reference to it.
 #pragma once
 
+#include "filemode.h"
 #include "parttable.h"
-
-#include <QString>
 
 #include <cstdint>
 
@@ -16,9 +15,8 @@ namespace kestor {
 struct ModuleState : PartTable {
   // Number of bar lengths of the last completed CUT (the bar lines of its result).
   int16_t BarCount = 0;
-  // What the file chooser's OK does: "READINP", "ADDINP", "WRITEINP", "PROUT", "PDFOUT"
-  // or "CSVOUT".
-  QString FileMode;
+  // What the file chooser's OK does; nothing until a command opens it.
+  ::kestor::FileMode FileMode = ::kestor::FileMode::None;
 };
 
 }  // namespace kestor

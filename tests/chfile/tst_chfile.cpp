@@ -19,8 +19,11 @@
 #include <memory>
 
 using kestor::ChFile;
+using kestor::FileMode;
 using kestor::ModuleState;
 using kestor::testing::FakePlatform;
+
+Q_DECLARE_METATYPE(kestor::FileMode)
 
 class tst_ChFile : public QObject {
   Q_OBJECT
@@ -137,7 +140,7 @@ class tst_ChFile : public QObject {
     QCOMPARE(drive->currentData().toString(),
              QDir::cleanPath(QStorageInfo(root_).rootPath()));
 
-    chooser_->open(QStringLiteral("READINP"));
+    chooser_->open(FileMode::ReadInput);
     QCOMPARE(chooser_->windowModality(), Qt::NonModal);
     QVERIFY(chooser_->isWindow());
     // No control covers another; the file list and the directory list touch along a
@@ -156,7 +159,7 @@ class tst_ChFile : public QObject {
   }
 
   void tabOrder() {
-    chooser_->open(QStringLiteral("READINP"));
+    chooser_->open(FileMode::ReadInput);
     QVERIFY(QTest::qWaitForWindowActive(chooser_.get()));
     child<QPushButton>("OK")->setFocus();
     QStringList order{QStringLiteral("OK")};
@@ -173,25 +176,25 @@ class tst_ChFile : public QObject {
   }
 
   void openings_data() {
-    QTest::addColumn<QString>("mode");
+    QTest::addColumn<FileMode>("mode");
     QTest::addColumn<bool>("qtyShown");
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("locked");
-    QTest::newRow("read") << "READINP" << true << "*.*" << "" << true;
-    QTest::newRow("add") << "ADDINP" << true << "*.*" << "" << true;
-    QTest::newRow("write") << "WRITEINP" << false << "*.*" << "" << false;
-    QTest::newRow("report") << "PROUT" << false << "*.out" << "*.out" << false;
+    QTest::newRow("read") << FileMode::ReadInput << true << "*.*" << "" << true;
+    QTest::newRow("add") << FileMode::AddInput << true << "*.*" << "" << true;
+    QTest::newRow("write") << FileMode::WriteInput << false << "*.*" << "" << false;
+    QTest::newRow("report") << FileMode::ReportFile << false << "*.out" << "*.out" << false;
   }
   void openings() {
-    QFETCH(QString, mode);
+    QFETCH(FileMode, mode);
     QFETCH(bool, qtyShown);
     QFETCH(QString, pattern);
     QFETCH(QString, name);
     QFETCH(bool, locked);
     // Start from a different state, so each opening has something to change.
     child<QComboBox>("Pattern")->setEditText(QStringLiteral("*.dat"));
-    chooser_->open(mode == "PROUT" ? QStringLiteral("READINP") : QStringLiteral("PROUT"));
+    chooser_->open(mode == FileMode::ReportFile ? FileMode::ReadInput : FileMode::ReportFile);
 
     chooser_->open(mode);
     QVERIFY(chooser_->isVisible());
@@ -206,11 +209,11 @@ class tst_ChFile : public QObject {
     // Locked: typing is refused and only a click on a file fills the name.
     QTest::keyClicks(fname, QStringLiteral("typed"));
     QCOMPARE(fname->text(), locked ? name : name + QStringLiteral("typed"));
-    if (mode != "PROUT") {
+    if (mode != FileMode::ReportFile) {
       clickFile(QStringLiteral("c.dat"));
       QCOMPARE(fname->text(), QStringLiteral("c.dat"));
     }
-    if (mode == "PROUT") QCOMPARE(fileNames(), QStringList({"d.out"}));
+    if (mode == FileMode::ReportFile) QCOMPARE(fileNames(), QStringList({"d.out"}));
   }
 
   void patternFilters_data() {
@@ -225,7 +228,7 @@ class tst_ChFile : public QObject {
   void patternFilters() {
     QFETCH(QString, pattern);
     QFETCH(QStringList, files);
-    chooser_->open(QStringLiteral("READINP"));
+    chooser_->open(FileMode::ReadInput);
     auto* combo = child<QComboBox>("Pattern");
     auto* fname = child<QLineEdit>("FName");
     // Typed into the pattern's text field.
@@ -240,7 +243,7 @@ class tst_ChFile : public QObject {
   }
 
   void patternPickedFromList() {
-    chooser_->open(QStringLiteral("ADDINP"));
+    chooser_->open(FileMode::AddInput);
     auto* combo = child<QComboBox>("Pattern");
     combo->setFocus();
     // Down arrow picks the next entry of the list.
@@ -257,7 +260,7 @@ class tst_ChFile : public QObject {
   }
 
   void directoryList() {
-    chooser_->open(QStringLiteral("READINP"));
+    chooser_->open(FileMode::ReadInput);
     clickFile(QStringLiteral("a.inp"));
     QCOMPARE(child<QLineEdit>("FName")->text(), QStringLiteral("a.inp"));
 
@@ -281,13 +284,13 @@ class tst_ChFile : public QObject {
   }
 
   void filePathBelowAndAtRoot() {
-    chooser_->open(QStringLiteral("WRITEINP"));
+    chooser_->open(FileMode::WriteInput);
     auto* fname = child<QLineEdit>("FName");
     QTest::keyClicks(fname, QStringLiteral("new list.inp"));
     pressOk();
     QCOMPARE(chooser_->filePath(), root_ + QStringLiteral("/new list.inp"));
 
-    chooser_->open(QStringLiteral("WRITEINP"));
+    chooser_->open(FileMode::WriteInput);
     openDirEntry(QStringLiteral("/"));
     QCOMPARE(chooser_->dirPath(), QStringLiteral("/"));
     QTest::keyClicks(fname, QStringLiteral("x.inp"));
@@ -295,7 +298,7 @@ class tst_ChFile : public QObject {
     QCOMPARE(chooser_->filePath(), QStringLiteral("/x.inp"));
 
     // An empty name gives the directory with its separator; the operation decides.
-    chooser_->open(QStringLiteral("WRITEINP"));
+    chooser_->open(FileMode::WriteInput);
     pressOk();
     QCOMPARE(chooser_->filePath(), QStringLiteral("/"));
     QCOMPARE(calls_.size(), 3u);
@@ -303,15 +306,15 @@ class tst_ChFile : public QObject {
   }
 
   void okCallsTheOperationOfTheMode_data() {
-    QTest::addColumn<QString>("mode");
+    QTest::addColumn<FileMode>("mode");
     QTest::addColumn<QString>("called");
-    QTest::newRow("read") << "READINP" << "load";
-    QTest::newRow("add") << "ADDINP" << "load";
-    QTest::newRow("write") << "WRITEINP" << "save";
-    QTest::newRow("report") << "PROUT" << "report";
+    QTest::newRow("read") << FileMode::ReadInput << "load";
+    QTest::newRow("add") << FileMode::AddInput << "load";
+    QTest::newRow("write") << FileMode::WriteInput << "save";
+    QTest::newRow("report") << FileMode::ReportFile << "report";
   }
   void okCallsTheOperationOfTheMode() {
-    QFETCH(QString, mode);
+    QFETCH(FileMode, mode);
     QFETCH(QString, called);
     chooser_->open(mode);
     clickFile(QStringLiteral("d.out"));
@@ -324,17 +327,17 @@ class tst_ChFile : public QObject {
     QVERIFY(platform_.shown().empty());
   }
 
-  void okWithAnotherModeCallsNothing() {
-    chooser_->open(QStringLiteral("WRITEINP"));
-    state_.FileMode = QStringLiteral("SOMETHING");
+  void okWithNoModeCallsNothing() {
+    chooser_->open(FileMode::WriteInput);
+    state_.FileMode = FileMode::None;
     pressOk();
     QVERIFY(calls_.empty());
     QVERIFY(!chooser_->isVisible());
   }
 
   void lastOpeningWins() {
-    chooser_->open(QStringLiteral("READINP"));
-    chooser_->open(QStringLiteral("WRITEINP"));
+    chooser_->open(FileMode::ReadInput);
+    chooser_->open(FileMode::WriteInput);
     QTest::keyClicks(child<QLineEdit>("FName"), QStringLiteral("out.inp"));
     pressOk();
     QCOMPARE(calls_.size(), 1u);
@@ -361,7 +364,7 @@ class tst_ChFile : public QObject {
     QFETCH(QString, text);
     QFETCH(int, multiplier);
     QFETCH(QString, message);
-    chooser_->open(QStringLiteral("ADDINP"));
+    chooser_->open(FileMode::AddInput);
     clickFile(QStringLiteral("a.inp"));
     auto* qty = child<QLineEdit>("Qty");
     qty->setText(text);
@@ -377,12 +380,12 @@ class tst_ChFile : public QObject {
       QCOMPARE(calls_[0].multiplier, multiplier);
     }
     // The multiplier stays for the next opening, accepted or not.
-    chooser_->open(QStringLiteral("READINP"));
+    chooser_->open(FileMode::ReadInput);
     QCOMPARE(qty->text(), text);
   }
 
   void cancelKeepsThePlace() {
-    chooser_->open(QStringLiteral("READINP"));
+    chooser_->open(FileMode::ReadInput);
     openDirEntry(QStringLiteral("sub1"));
     child<QComboBox>("Pattern")->setEditText(QStringLiteral("*.inp"));
     clickFile(QStringLiteral("x.inp"));
@@ -390,9 +393,9 @@ class tst_ChFile : public QObject {
     QTest::mouseClick(child<QPushButton>("Cancel"), Qt::LeftButton);
     QVERIFY(!chooser_->isVisible());
     QVERIFY(calls_.empty());
-    QCOMPARE(state_.FileMode, QStringLiteral("READINP"));
+    QCOMPARE(state_.FileMode, FileMode::ReadInput);
 
-    chooser_->open(QStringLiteral("READINP"));
+    chooser_->open(FileMode::ReadInput);
     QCOMPARE(chooser_->dirPath(), root_ + QStringLiteral("/sub1"));
     QCOMPARE(child<QComboBox>("Pattern")->currentText(), QStringLiteral("*.*"));
     QCOMPARE(child<QLineEdit>("FName")->text(), QString());
@@ -402,20 +405,20 @@ class tst_ChFile : public QObject {
     chooser_->close();
     QVERIFY(!chooser_->isVisible());
     QVERIFY(calls_.empty());
-    chooser_->open(QStringLiteral("ADDINP"));
+    chooser_->open(FileMode::AddInput);
     QCOMPARE(chooser_->dirPath(), root_ + QStringLiteral("/sub1"));
   }
 
   void vanishedDirectory() {
     QDir top(root_);
     QVERIFY(top.mkpath(QStringLiteral("gone/inner")));
-    chooser_->open(QStringLiteral("READINP"));
+    chooser_->open(FileMode::ReadInput);
     openDirEntry(QStringLiteral("gone"));
     openDirEntry(QStringLiteral("inner"));
     chooser_->hide();
     QVERIFY(QDir(top.filePath(QStringLiteral("gone"))).removeRecursively());
     // The next opening stands in the nearest directory that still exists.
-    chooser_->open(QStringLiteral("READINP"));
+    chooser_->open(FileMode::ReadInput);
     QCOMPARE(chooser_->dirPath(), root_);
     QVERIFY(!dirEntries().contains(QStringLiteral("gone")));
   }
@@ -446,7 +449,7 @@ class tst_ChFile : public QObject {
   }
 
   void driveMovesToItsRoot() {
-    chooser_->open(QStringLiteral("READINP"));
+    chooser_->open(FileMode::ReadInput);
     clickFile(QStringLiteral("a.inp"));
     auto* drive = child<QComboBox>("Drive");
     const QString mine = QDir::cleanPath(QStorageInfo(root_).rootPath());

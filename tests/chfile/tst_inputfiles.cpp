@@ -306,7 +306,7 @@ class tst_InputFiles : public QObject {
     add(QStringLiteral("2"), QStringLiteral("4"));
     writeFile(QStringLiteral("more.dat"), "5 2\r\n3 1\r\n");
     click(finput_.get(), "Fadd");
-    QCOMPARE(finput_->state().FileMode, QStringLiteral("ADDINP"));
+    QCOMPARE(finput_->state().FileMode, kestor::FileMode::AddInput);
     chooseFile(QStringLiteral("more.dat"), QStringLiteral("3"));
     QVERIFY(platform_->shown().empty());  // no question before adding
     QCOMPARE(table(), QStringList({"5:7", "3:3", "2:4"}));
@@ -391,7 +391,7 @@ class tst_InputFiles : public QObject {
     click(finput_.get(), "Read");
     QVERIFY(platform_->shown().empty());
     QVERIFY(finput_->chooser()->isVisible());
-    QCOMPARE(finput_->state().FileMode, QStringLiteral("READINP"));
+    QCOMPARE(finput_->state().FileMode, kestor::FileMode::ReadInput);
     click(finput_->chooser(), "Cancel");
 
     // With lines: No keeps the list and opens no chooser.
@@ -447,7 +447,7 @@ class tst_InputFiles : public QObject {
     QVERIFY(!chooser->isVisible());
     click(finput_.get(), "Write");
     QCOMPARE(finput_->chooser(), chooser);
-    QCOMPARE(finput_->state().FileMode, QStringLiteral("WRITEINP"));
+    QCOMPARE(finput_->state().FileMode, kestor::FileMode::WriteInput);
     platform_->answer(Platform::Answer::Ok);
     click(finput_.get(), "End");
     QVERIFY(!chooser->isVisible());

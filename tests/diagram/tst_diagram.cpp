@@ -190,7 +190,7 @@ void tst_Diagram::writePdf(const QString& name, bool diagram) {
   click(printt(), "PrintGo");
   ChFile* chooser = finput_->chooser();
   QVERIFY(chooser->isVisible());
-  QCOMPARE(finput_->state().FileMode, QStringLiteral("PDFOUT"));
+  QCOMPARE(finput_->state().FileMode, kestor::FileMode::ReportPdf);
   QCOMPARE(chooser->findChild<QComboBox*>("Pattern")->currentText(), QStringLiteral("*.pdf"));
   // The pattern's own list stays as it is.
   QCOMPARE(chooser->findChild<QComboBox*>("Pattern")->count(), 4);
@@ -374,7 +374,7 @@ void tst_Diagram::pdfWithoutDiagram() {
   printt()->findChild<QRadioButton*>(QStringLiteral("PrintTo1"))->setChecked(true);
   box("CD")->setChecked(true);
   click(printt(), "PrintGo");
-  QCOMPARE(finput_->state().FileMode, QStringLiteral("PROUT"));
+  QCOMPARE(finput_->state().FileMode, kestor::FileMode::ReportFile);
   QCOMPARE(fname()->text(), QStringLiteral("*.out"));
   fname()->setText(QStringLiteral("report.out"));
   click(finput_->chooser(), "OK");

@@ -168,7 +168,7 @@ void tst_Finput::startUp() {
 
   QCOMPARE(finput_->state().NextSlot, int16_t(1));
   QCOMPARE(finput_->state().BarCount, int16_t(0));
-  QVERIFY(finput_->state().FileMode.isEmpty());
+  QVERIFY(finput_->state().FileMode == kestor::FileMode::None);
   QCOMPARE(field("WCut")->text(), QStringLiteral("0"));
   QVERIFY(!cl()->isEnabled());
   QVERIFY(!cl()->isChecked());

@@ -144,7 +144,7 @@ void tst_Office::csvReportIsReadBackAsAPartList() {
   select("PrintTo3");
   click(printt(), "PrintGo");
   ChFile* chooser = finput_->chooser();
-  QCOMPARE(finput_->state().FileMode, QStringLiteral("CSVOUT"));
+  QCOMPARE(finput_->state().FileMode, kestor::FileMode::PlanCsv);
   QCOMPARE(in<QLineEdit>(chooser, "FName")->text(), QStringLiteral("*.csv"));
   QVERIFY(!in<QLineEdit>(chooser, "FName")->isReadOnly());
   QVERIFY(!in<QLineEdit>(chooser, "Qty")->isVisible());

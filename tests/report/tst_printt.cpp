@@ -200,7 +200,7 @@ void tst_Printt::chooseFile() {
   click(printt(), "PrintGo");
   ChFile* chooser = finput_->chooser();
   QVERIFY(chooser->isVisible());
-  QCOMPARE(finput_->state().FileMode, QStringLiteral("PROUT"));
+  QCOMPARE(finput_->state().FileMode, kestor::FileMode::ReportFile);
   QCOMPARE(field(chooser, "FName")->text(), QStringLiteral("*.out"));
   QVERIFY(!field(chooser, "FName")->isReadOnly());
 }
