@@ -35,8 +35,8 @@ class StopAtBound : public CbcEventHandler {
 
 }  // namespace
 
-bool patterns_within(const Job& job, const std::vector<long>& demand, double waste, int cap,
-                     ColumnSet& out) {
+bool patterns_within(const Job& job, const std::vector<long>& demand, double waste,
+                     const Limits& limits, ColumnSet& out) {
   const int n = static_cast<int>(job.len.size());
   std::vector<int> part;
   for (int i = 0; i < n; ++i) {
@@ -44,46 +44,55 @@ bool patterns_within(const Job& job, const std::vector<long>& demand, double was
   }
   const size_t parts = part.size();
   int found = 0;
+  long nodes_left = limits.listing_nodes;
   for (int b = 0; b < static_cast<int>(job.bar.size()); ++b) {
     const double bar = static_cast<double>(job.bar[b]);
-    const double room = bar + static_cast<double>(job.cut) + 0.001;
+    const double room = bar + static_cast<double>(job.cut) + opt::TOLERANCE;
     // The most length the parts from a position on can take, each as often as fits.
     std::vector<double> fill(parts + 1, 0.0);
     for (size_t q = parts; q-- > 0;) {
-      const double w = static_cast<double>(job.len[part[q]]) + static_cast<double>(job.cut);
+      const double w = opt::piece_width(job.len[part[q]], job.cut);
       const double most = std::min(static_cast<double>(demand[part[q]]), std::floor(room / w));
       fill[q] = std::min(room, fill[q + 1] + most * w);
     }
-    const double slack = 1e-6 * bar + 0.001;
+    // What is left is followed in double beside the float of the fit rule: in double it
+    // stays within far less than this slack of what truly remains, however many pieces.
+    const double slack = 1e-6 * bar + opt::TOLERANCE;
     std::vector<int> count(n, 0);
     bool over = false;
-    auto visit = [&](auto& self, size_t pos, float left, bool any) -> void {
+    auto visit = [&](auto& self, size_t pos, float left, double truly_left, bool any) -> void {
       if (over) return;
-      if (static_cast<double>(left) - fill[pos] > waste + slack) return;
+      if (--nodes_left < 0) {
+        over = true;
+        return;
+      }
+      if (truly_left - fill[pos] > waste + slack) return;
       if (pos == parts) {
-        if (any && static_cast<double>(left) <= waste + slack) {
+        float residue = 0.0f;
+        if (any && truly_left <= waste + slack && place_pattern(job, b, count, residue) &&
+            static_cast<double>(residue) <= waste + slack) {
           bool added = false;
           out.add(b, count, added);
-          if (added && ++found > cap) over = true;
+          if (added && ++found > limits.enumerated_columns) over = true;
         }
         return;
       }
       const int i = part[pos];
-      const double piece = static_cast<double>(job.len[i]) + static_cast<double>(job.cut);
+      const double piece = opt::piece_width(job.len[i], job.cut);
       std::vector<float> after{left};
       float r = left;
-      while (static_cast<long>(after.size()) - 1 < demand[i] &&
-             static_cast<double>(job.len[i]) < static_cast<double>(r) + 0.001) {
-        r = static_cast<float>(static_cast<double>(r) - piece);
+      while (static_cast<long>(after.size()) - 1 < demand[i] && opt::fits_into(job.len[i], r)) {
+        r = opt::left_after(r, piece);
         after.push_back(r);
       }
       for (int c = static_cast<int>(after.size()) - 1; c >= 0 && !over; --c) {
         count[i] = c;
-        self(self, pos + 1, after[static_cast<size_t>(c)], any || c > 0);
+        self(self, pos + 1, after[static_cast<size_t>(c)],
+             truly_left - static_cast<double>(c) * piece, any || c > 0);
       }
       count[i] = 0;
     };
-    visit(visit, 0, job.bar[b], false);
+    visit(visit, 0, job.bar[b], bar, false);
     if (over) return false;
   }
   return true;

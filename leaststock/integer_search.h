@@ -20,9 +20,11 @@ namespace kestor::ls {
 
 // Adds to `out` every valid pattern for `demand` (no part more often than its demand)
 // whose residue is at most `waste`, over every bar length. Returns false, with `out` in
-// no defined state, when there are more than `cap`.
-bool patterns_within(const Job& job, const std::vector<long>& demand, double waste, int cap,
-                     ColumnSet& out);
+// no defined state, when there are more than limits.enumerated_columns or the listing
+// visits more than limits.listing_nodes nodes (where no pattern qualifies, as when the
+// waste is below nothing, the nodes are what bounds it).
+bool patterns_within(const Job& job, const std::vector<long>& demand, double waste,
+                     const Limits& limits, ColumnSet& out);
 
 // The most residue a pattern of a plan for `demand` of at most `stock` can leave: what
 // that stock leaves over the pieces, plus what the other bars can take below nothing (a

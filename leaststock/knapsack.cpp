@@ -35,8 +35,11 @@ struct Search {
   double best_value;
   float best_residue = 0.0f;
 
-  Search(const Job& j, double bar) : job(j), bar_length(bar), min_width(0), nodes_left(0),
-                                     best_value(0) {}
+  int bar = 0;
+
+  Search(const Job& j, int b)
+      : job(j), bar_length(static_cast<double>(j.bar[b])), min_width(0), nodes_left(0),
+        best_value(0), bar(b) {}
 
   // The most the parts from position pos on can add to a bar with `left` remaining.
   double bound(size_t pos, double left) const {
@@ -68,9 +71,13 @@ struct Search {
       return;
     }
     if (value > best_value) {
+      // The pieces so far must also fit in real numbers; where they do not, no more
+      // pieces do either.
+      float residue = 0.0f;
+      if (!fits_exactly(job, bar, current, residue)) return;
       best_value = value;
       best = current;
-      best_residue = left;
+      best_residue = residue;
     }
     if (pos == part.size()) return;
     if (value + bound(pos, left) <= best_value) return;
@@ -477,7 +484,7 @@ BestPattern best_pattern(const Job& job, int bar, const std::vector<double>& val
 BestPattern exact_best_pattern(const Job& job, int bar, const std::vector<double>& value,
                                const std::vector<long>& bound, double floor, long node_limit) {
   const int n = static_cast<int>(job.len.size());
-  Search s(job, static_cast<double>(job.bar[bar]));
+  Search s(job, bar);
   for (int i = 0; i < n; ++i) {
     if (value[i] <= 0.0 || bound[i] <= 0) continue;
     s.part.push_back(i);

@@ -36,10 +36,19 @@ struct Pattern {
 using Plan = std::vector<Pattern>;
 
 // Fit test and residue of a pattern: the pieces are placed from the longest part to the
-// shortest by the fit rule of kestor_2 (opt::fits_into, opt::left_after), so that the
-// two libraries agree on every pattern. Returns false when a piece does not fit;
-// otherwise sets residue.
+// shortest by the fit rule of kestor_2 (opt::fits_into, opt::left_after), so that every
+// pattern of the mode is one the default search accepts too, and the pattern must also
+// fit in real numbers (fits_exactly): the float rule keeps what is left in single
+// precision after every piece, which over thousands of pieces can drift by whole units.
+// Returns false when a piece does not fit; otherwise sets residue to what truly remains.
 bool place_pattern(const Job& job, int bar, const std::vector<int>& count, float& residue);
+
+// Whether the pieces of a pattern and the cuts between them take less than its bar length
+// plus opt::TOLERANCE, summed exactly (exact_length.h); sets residue to what is left after
+// the last piece and its cut, rounded once to float. Every piece then fits where it is
+// placed: with lengths and cut widths of positive sum, a shorter run of pieces takes
+// less than the whole.
+bool fits_exactly(const Job& job, int bar, const std::vector<int>& count, float& residue);
 
 // Total bar length of a plan, in double.
 double plan_stock(const Job& job, const Plan& plan);
@@ -57,6 +66,7 @@ struct Limits {
   int residual_cbc_nodes = 1000;  // branch-and-bound nodes (no strong branching) over
                                   // what rounding the LP leaves
   int enumerated_columns = 5000;  // patterns listed for a plan at the bound
+  long listing_nodes = 1000000;   // nodes one listing of those patterns visits
   long quick_nodes = 2000;        // per quick pricing problem (0: none)
   int quick_rounds = 4;           // quick pricing rounds before an exact one
   long quick_pieces = 10000;      // quick pricing only for jobs of at most this many pieces

@@ -39,6 +39,9 @@ Master::Master(const Job& job, const Limits& limits) : job_(job), limits_(limits
         left = static_cast<float>(static_cast<double>(left) - piece);
         ++count[i];
       }
+      // Pieces the fit in real numbers has no room for go back.
+      float residue = 0.0f;
+      while (count[i] > 0 && !fits_exactly(job, b, count, residue)) --count[i];
       if (count[i] > 0) add(b, count);
     }
   }

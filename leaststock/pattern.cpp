@@ -1,5 +1,8 @@
-// The fit rule of a pattern, the stock of a plan and the rounding of a bound to stock.
+// The fit rule of a pattern (the rule kestor_2 fills a bar by, and the fit in real
+// numbers), the stock of a plan and the rounding of a bound to stock.
 #include "least_stock.h"
+
+#include "exact_length.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,17 +10,40 @@
 
 namespace kestor::ls {
 
+bool fits_exactly(const Job& job, int bar, const std::vector<int>& count, float& residue) {
+  ExactLength left;
+  uint64_t pieces = 0;
+  bool kept = left.add(static_cast<double>(job.bar[bar]));
+  for (size_t i = 0; i < job.len.size(); ++i) {
+    if (count[i] <= 0) continue;
+    const uint64_t c = static_cast<uint64_t>(count[i]);
+    kept = kept && left.subtract(static_cast<double>(job.len[i]), c);
+    pieces += c;
+  }
+  kept = kept && left.subtract(static_cast<double>(job.cut), pieces);
+  if (!kept) return false;
+  // What truly remains after the last cut; the last piece needs no cut after it.
+  const double remains = left.to_double();
+  if (pieces > 0) {
+    ExactLength room = left;
+    room.add(static_cast<double>(job.cut));
+    room.add(opt::TOLERANCE);
+    if (room.negative() || room.zero()) return false;
+  }
+  residue = static_cast<float>(remains);
+  return true;
+}
+
 bool place_pattern(const Job& job, int bar, const std::vector<int>& count, float& residue) {
   float left = job.bar[bar];
   for (size_t i = 0; i < job.len.size(); ++i) {
-    const double piece = static_cast<double>(job.len[i]) + static_cast<double>(job.cut);
+    const double piece = opt::piece_width(job.len[i], job.cut);
     for (int k = 0; k < count[i]; ++k) {
-      if (!(static_cast<double>(job.len[i]) < static_cast<double>(left) + 0.001)) return false;
-      left = static_cast<float>(static_cast<double>(left) - piece);
+      if (!opt::fits_into(job.len[i], left)) return false;
+      left = opt::left_after(left, piece);
     }
   }
-  residue = left;
-  return true;
+  return fits_exactly(job, bar, count, residue);
 }
 
 double plan_stock(const Job& job, const Plan& plan) {

@@ -63,8 +63,7 @@ std::vector<Entry> cover_rest(const Job& job, Master& master, const std::vector<
   }
   if (above() && limits.residual_cbc_nodes > 0) {
     ColumnSet listed;
-    if (patterns_within(job, left, waste_within(job, left, target), limits.enumerated_columns,
-                        listed)) {
+    if (patterns_within(job, left, waste_within(job, left, target), limits, listed)) {
       branch_and_bound(job, rows, listed, left, rest, target, limits, residual_search(limits));
     }
   }
@@ -79,7 +78,7 @@ void search_at_bound(const Job& job, Master& master, std::vector<Entry>& plan,
   const Rows rows{master.row_of(), master.part_of_row()};
   ColumnSet all;
   if (patterns_within(job, job.qty, waste_within(job, job.qty, rounded_bound),
-                      limits.enumerated_columns, all)) {
+                      limits, all)) {
     branch_and_bound(job, rows, all, job.qty, plan, rounded_bound, limits,
                      whole_demand_search(limits));
   } else if (master.columns().size() <= limits.whole_demand_columns) {
@@ -97,7 +96,7 @@ bool search_for_proof(const Job& job, Master& master, std::vector<Entry>& plan,
   const Rows rows{master.row_of(), master.part_of_row()};
   ColumnSet all;
   if (!patterns_within(job, job.qty, waste_within(job, job.qty, entries_stock(job, plan)),
-                       limits.enumerated_columns, all)) {
+                       limits, all)) {
     return false;
   }
   return branch_and_bound(job, rows, all, job.qty, plan, rounded_bound, limits,

@@ -12,4 +12,4 @@ $SUDO apt-get install -y --no-install-recommends \
   clang libclang-rt-14-dev \
   poppler-utils xdg-utils binutils locales \
   librsvg2-bin dpkg-dev file desktop-file-utils appstream lintian \
-  coinor-libclp-dev coinor-libcbc-dev
+  coinor-libclp-dev coinor-libcbc-dev libgmp-dev

@@ -4,12 +4,20 @@
 // format makes; that every pattern is valid (pieces from the longest to the shortest,
 // each fitting while its length is less than what is left plus 0.001, each taking its
 // length plus the cut width, in float as the optimiser stores what is left) and prints
-// the residue that leaves; that every part is cut exactly its quantity; and that the
-// bar lines and the totals are what the patterns add up to.
+// the residue that leaves; that every pattern fits in real numbers (its pieces and the
+// cuts between them, summed as exact rationals, take less than the bar plus 0.001);
+// that every part is cut exactly its quantity; and that the bar lines and the totals are
+// what the patterns add up to.
+//
+// The printed residue is checked as the least-stock mode prints it (what truly remains
+// after the last cut, rounded once to float) or, for a plan of kestor_2, as that search
+// works it out (in float, piece by piece).
 #pragma once
 
 #include "ls_jobs.h"
 #include "pattern_text.h"
+
+#include <gmpxx.h>
 
 #include <cmath>
 #include <cstdio>
@@ -32,7 +40,10 @@ inline std::string format_g(double value) {
   return text;
 }
 
-inline CheckedPlan check_plan(const std::string& file, const jobs::CalcJob& job) {
+enum class Residues { exact, as_kestor_2_works_them_out };
+
+inline CheckedPlan check_plan(const std::string& file, const jobs::CalcJob& job,
+                              Residues residues = Residues::exact) {
   CheckedPlan out;
   auto fail = [&](const std::string& why) {
     out.error = why;
@@ -92,6 +103,9 @@ inline CheckedPlan check_plan(const std::string& file, const jobs::CalcJob& job)
     if (bar < 0) return fail("unknown bar: " + text);
     // Pieces from the longest to the shortest, each fitting what is left.
     float left = job.bar[bar];
+    // What truly remains, as an exact rational (every float and double is one).
+    mpq_class truly_left(static_cast<double>(job.bar[bar]));
+    const mpq_class cut_width(static_cast<double>(job.cut));
     int last_part = 1;
     for (const std::string& p : pieces) {
       int part = 0;
@@ -104,10 +118,18 @@ inline CheckedPlan check_plan(const std::string& file, const jobs::CalcJob& job)
       const double len = job.len[part];
       if (!(len < static_cast<double>(left) + 0.001)) return fail("does not fit: " + text);
       left = static_cast<float>(static_cast<double>(left) - (len + static_cast<double>(job.cut)));
+      truly_left -= mpq_class(len) + cut_width;
       cut[part] += times;
     }
     if (pieces.empty()) return fail("no piece in: " + text);
-    const float printed = left < 0.0f ? 0.0f : left;
+    // The last piece needs no cut after it.
+    if (!(truly_left + cut_width + mpq_class(0.001) > 0)) {
+      return fail("does not fit in real numbers, over by " +
+                  format_g(mpq_class(-(truly_left + cut_width)).get_d()) + ": " + text);
+    }
+    const float true_residue = static_cast<float>(truly_left.get_d());
+    const float worked_out = residues == Residues::exact ? true_residue : left;
+    const float printed = worked_out < 0.0f ? 0.0f : worked_out;
     if (format_g(printed) != residue_text) {
       return fail("residue " + residue_text + " instead of " + format_g(printed) + ": " + text);
     }

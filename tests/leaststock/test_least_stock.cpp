@@ -92,10 +92,14 @@ TEST(LeastStock, SeededJobsGiveCheckedPlansWithNoMoreStockThanTheDefault) {
       SCOPED_TRACE(std::string(family.name) + " seed " + std::to_string(seed));
       const std::string mine = run(least_stock(), job, dir / "tmp.out");
       const std::string theirs = run(default_mode(), job, dir / "default.out");
-      const CheckedPlan checked = check_plan(mine, job);
+      // A plan of kestor_2 that the mode keeps is its file byte for byte, residues as
+      // kestor_2 works them out.
+      const CheckedPlan checked =
+          check_plan(mine, job, mine == theirs ? Residues::as_kestor_2_works_them_out
+                                               : Residues::exact);
       ASSERT_EQ(checked.error, "") << mine;
       // The checker holds kestor_2's plans to the same rules.
-      const CheckedPlan reference = check_plan(theirs, job);
+      const CheckedPlan reference = check_plan(theirs, job, Residues::as_kestor_2_works_them_out);
       ASSERT_EQ(reference.error, "") << theirs;
       EXPECT_LE(checked.stock, reference.stock);
       if (checked.stock == reference.stock) {
@@ -145,6 +149,29 @@ TEST(LeastStock, ReachesKnownOptima) {
     ASSERT_EQ(checked.error, "") << file;
     EXPECT_EQ(checked.stock, c.stock) << file;
     EXPECT_GT(checked.longest_pattern, c.more_than_pieces) << file;
+  }
+}
+
+// Thousands of short pieces on a long bar: kept piece by piece in single precision, what
+// is left drifts by whole units, so the patterns must be summed exactly to fit when cut.
+TEST(LeastStock, PlansOfManyShortPiecesFitInRealNumbers) {
+  ASSERT_NE(least_stock(), nullptr) << dlerror();
+  std::vector<std::pair<float, long>> short_lengths;
+  for (int len = 52; len >= 10; --len) short_lengths.emplace_back(static_cast<float>(len), 700);
+  const std::pair<const char*, CalcJob> cases[] = {
+      {"7.3 on 100000", make({100000}, 0, {{7.3f, 30000}})},
+      {"10 to 52 at cut 3 on 100000", make({100000}, 3, short_lengths)},
+      {"0.37 and 0.11 on 9999.9 and 25000.1",
+       make({9999.9f, 25000.1f}, 0.01f, {{0.37f, 32767}, {0.11f, 32767}})},
+  };
+  const auto dir = ScratchDir();
+  for (const auto& [name, job] : cases) {
+    SCOPED_TRACE(name);
+    const std::string file = run(least_stock(), job, dir / "tmp.out");
+    ASSERT_NE(file, "(none)");
+    const CheckedPlan checked = check_plan(file, job);
+    EXPECT_EQ(checked.error, "") << file.substr(0, 2000);
+    EXPECT_GT(checked.longest_pattern, 1000);
   }
 }
 
