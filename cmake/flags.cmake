@@ -3,11 +3,16 @@ add_library(kestor_warnings INTERFACE)
 target_compile_options(kestor_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
 
+# GCC's "undefined" leaves out float-cast-overflow (a double beyond the range of the
+# integer it is converted to), which the optimisers' counts can meet; division by zero in
+# floating point stays out, as it is defined (an infinity) where the searches use it.
 add_library(kestor_sanitizers INTERFACE)
 if(KESTOR_SANITIZE)
   target_compile_options(kestor_sanitizers INTERFACE
-    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  target_link_options(kestor_sanitizers INTERFACE -fsanitize=address,undefined)
+    -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all
+    -fno-omit-frame-pointer)
+  target_link_options(kestor_sanitizers INTERFACE
+    -fsanitize=address,undefined,float-cast-overflow)
 endif()
 if(KESTOR_TSAN)
   target_compile_options(kestor_sanitizers INTERFACE -fsanitize=thread -fno-omit-frame-pointer)

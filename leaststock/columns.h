@@ -48,6 +48,10 @@ class ColumnSet {
   std::vector<Column> columns_;
 };
 
+// More bars than any pattern of a plan is cut (a job has at most 100 parts of at most
+// 32767 pieces): what an LP or a branch and bound hands back is never read as more.
+inline constexpr long MOST_TIMES = 1L << 30;
+
 // The slack allowed for the LP's rounding when a stock is compared with a bound.
 inline double tolerance_of(double stock) { return 1e-9 * std::max(1.0, std::fabs(stock)); }
 

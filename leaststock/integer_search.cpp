@@ -204,7 +204,7 @@ bool branch_and_bound(const Job& job, const Rows& rows, ColumnSet& columns,
   if (solution == nullptr) return false;
   std::vector<Entry> found;
   for (int k = 0; k < ncols; ++k) {
-    const long t = static_cast<long>(std::floor(solution[k] + 0.5));
+    const long t = whole_count_within(solution[k] + 0.5, MOST_TIMES);
     if (t > 0) found.push_back(Entry{cols[k].bar, cols[k].count, t});
   }
   // A solution that leaves a piece uncut (it cannot, but rounding is checked) is not used.

@@ -243,8 +243,7 @@ struct Relaxed {
     // The bound on the room the pieces can fill does not fall steadily with fewer pieces
     // of the part before, so it cuts off this node only.
     if (grid != 0.0 && value + bound(k, fill(k, room)) * (1.0 + 1e-12) <= best_value) return false;
-    const long fits = static_cast<long>(std::floor(room / width[k]));
-    const long top = std::min(most[k], fits);
+    const long top = whole_count_within(room / width[k], most[k]);
     for (long c = top; c >= 0 && !stopped; --c) {
       current[part[k]] = static_cast<int>(c);
       if (visit(k + 1, room - static_cast<double>(c) * width[k],
@@ -279,8 +278,9 @@ double exact_grid(const Job& job, int bar) {
 // knapsack, each part's bound split into powers of two). Used where the search runs out
 // of nodes; exact, as the grid makes the fit test a sum.
 bool grid_best_pattern(const Job& job, int bar, const std::vector<double>& value,
-                       const std::vector<long>& bound, double floor, long max_steps,
-                       BestPattern& result) {
+                       const std::vector<long>& bound, double floor,
+                       const PricingLimits& limits, BestPattern& result) {
+  const long max_steps = limits.grid_steps;
   const double grid = exact_grid(job, bar);
   if (grid == 0.0) return false;
   const double cap_steps =
@@ -306,6 +306,11 @@ bool grid_best_pattern(const Job& job, int bar, const std::vector<double>& value
                            value[i] * static_cast<double>(take)});
       left -= take;
     }
+  }
+  // The table has a cell per item and capacity: too many, and the search's answer stands.
+  if (static_cast<double>(items.size()) * static_cast<double>(cap + 1) >
+      static_cast<double>(limits.grid_cells)) {
+    return false;
   }
   std::vector<double> best(cap + 1, 0.0);
   std::vector<std::vector<bool>> taken(items.size(), std::vector<bool>(cap + 1, false));
@@ -440,7 +445,7 @@ BestPattern best_pattern(const Job& job, int bar, const std::vector<double>& val
   const double root_bound = r.bound(0, room_wide);
   if (r.stopped) {
     BestPattern by_grid;
-    if (grid_best_pattern(job, bar, value, bound, floor, limits.grid_steps, by_grid)) {
+    if (grid_best_pattern(job, bar, value, bound, floor, limits, by_grid)) {
       return by_grid;
     }
   }

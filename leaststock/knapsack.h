@@ -15,7 +15,13 @@ struct PricingLimits {
                           // programming, nodes before it takes over (0: `nodes`)
   long grid_steps = 200000;  // most grid steps of a bar for the sum tables and the
                              // dynamic programming
+  long grid_cells = 20000000;  // most cells of the dynamic programming's table
 };
+
+// The pricing limits of the mode's limits, with `nodes` (and `grid_nodes`) for the search.
+inline PricingLimits pricing_limits(const Limits& limits, long nodes, long grid_nodes = 0) {
+  return PricingLimits{nodes, grid_nodes, limits.grid_steps, limits.grid_cells};
+}
 
 struct BestPattern {
   std::vector<int> count;  // pieces of each part; all 0 when nothing beat `floor`

@@ -50,6 +50,16 @@ bool place_pattern(const Job& job, int bar, const std::vector<int>& count, float
 // less than the whole.
 bool fits_exactly(const Job& job, int bar, const std::vector<int>& count, float& residue);
 
+// How many whole times, at most `most` (not negative), `times` holds: floor(times) where
+// that lies within 0 and `most`, checked before the conversion, since a double beyond
+// the range of long (a bar of 1e23 over a piece of 1e-12) has no conversion at all. A
+// value below 0 or not a number gives 0; one at `most` or beyond (infinity too) `most`.
+inline long whole_count_within(double times, long most) {
+  if (!(times >= 0.0)) return 0;
+  if (!(times < static_cast<double>(most))) return most;
+  return static_cast<long>(times);
+}
+
 // Total bar length of a plan, in double.
 double plan_stock(const Job& job, const Plan& plan);
 
@@ -75,6 +85,8 @@ struct Limits {
                                   // quick rounds, before dynamic programming takes over
   long grid_steps = 200000;       // most steps of a bar on the grid of the pricing's sum
                                   // tables and dynamic programming
+  long grid_cells = 20000000;     // most cells (items times capacity steps) of one table
+                                  // of the pricing's dynamic programming
   int dive_candidates = 4;        // patterns the LP cuts in part that a dive step tries
   int whole_demand_columns = 1000;  // most generated patterns for a branch and bound over
                                     // the whole demand where the listing has too many

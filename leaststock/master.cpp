@@ -81,11 +81,11 @@ Generation Master::generate(Until until) {
   // Quick pricing rounds since the last exact one: quick rounds come first while they
   // find columns, up to limits_.quick_rounds in a row.
   int quick_rounds = 0;
-  const PricingLimits quick_limits{limits_.quick_nodes, 0, limits_.grid_steps};
+  const PricingLimits quick_limits = pricing_limits(limits_, limits_.quick_nodes);
   // Jobs of many pieces price on fine duals, where the search on the widths often runs
   // out of nodes: on a grid the dynamic programming then comes sooner.
-  const PricingLimits exact_limits{limits_.knapsack_nodes, quick_ ? 0 : limits_.grid_nodes,
-                                   limits_.grid_steps};
+  const PricingLimits exact_limits =
+      pricing_limits(limits_, limits_.knapsack_nodes, quick_ ? 0 : limits_.grid_nodes);
   for (;;) {
     solve();
     const double z = lp_.objectiveValue();

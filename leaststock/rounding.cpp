@@ -19,8 +19,8 @@ void repair(const Job& job, std::vector<long>& left, std::vector<Entry>& plan,
   }
   // The fullest bar on a few nodes is enough for a repair; the exact search only where
   // that finds no valid pattern.
-  const PricingLimits quick_limits{limits.repair_nodes, 0, limits.grid_steps};
-  const PricingLimits exact_limits{limits.knapsack_nodes, 0, limits.grid_steps};
+  const PricingLimits quick_limits = pricing_limits(limits, limits.repair_nodes);
+  const PricingLimits exact_limits = pricing_limits(limits, limits.knapsack_nodes);
   for (;;) {
     if (!anything(left)) return;
     int best_bar = -1;
@@ -66,7 +66,7 @@ std::vector<Entry> dive(const Job& job, Master& master, std::vector<long> left, 
     bool whole = false;
     std::vector<std::pair<double, size_t>> partial;
     for (size_t k = 0; k < cols.size(); ++k) {
-      const long t = static_cast<long>(std::floor(x[k] + 1e-7));
+      const long t = whole_count_within(x[k] + 1e-7, MOST_TIMES);
       if (t <= 0) {
         if (x[k] > 1e-9) partial.emplace_back(-x[k], k);
         continue;

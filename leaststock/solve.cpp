@@ -25,7 +25,7 @@ std::vector<Entry> rounded_down(Master& master) {
   const std::vector<Column>& cols = master.columns().columns();
   const double* x = master.solution();
   for (size_t k = 0; k < cols.size(); ++k) {
-    const long t = static_cast<long>(std::floor(x[k] + 1e-7));
+    const long t = whole_count_within(x[k] + 1e-7, MOST_TIMES);
     if (t > 0) fixed.push_back(Entry{cols[k].bar, cols[k].count, t});
   }
   return fixed;
