@@ -55,21 +55,21 @@ bool patterns_within(const Job& job, const std::vector<long>& demand, double was
       const double most = std::min(static_cast<double>(demand[part[q]]), std::floor(room / w));
       fill[q] = std::min(room, fill[q + 1] + most * w);
     }
-    // What is left is followed in double beside the float of the fit rule: in double it
-    // stays within far less than this slack of what truly remains, however many pieces.
+    // What is left is followed in double, within far less than this slack of what truly
+    // remains; each pattern listed is checked exactly.
     const double slack = 1e-6 * bar + opt::TOLERANCE;
     std::vector<int> count(n, 0);
     bool over = false;
-    auto visit = [&](auto& self, size_t pos, float left, double truly_left, bool any) -> void {
+    auto visit = [&](auto& self, size_t pos, double left, bool any) -> void {
       if (over) return;
       if (--nodes_left < 0) {
         over = true;
         return;
       }
-      if (truly_left - fill[pos] > waste + slack) return;
+      if (left - fill[pos] > waste + slack) return;
       if (pos == parts) {
         float residue = 0.0f;
-        if (any && truly_left <= waste + slack && place_pattern(job, b, count, residue) &&
+        if (any && left <= waste + slack && place_pattern(job, b, count, residue) &&
             static_cast<double>(residue) <= waste + slack) {
           bool added = false;
           out.add(b, count, added);
@@ -79,20 +79,16 @@ bool patterns_within(const Job& job, const std::vector<long>& demand, double was
       }
       const int i = part[pos];
       const double piece = opt::piece_width(job.len[i], job.cut);
-      std::vector<float> after{left};
-      float r = left;
-      while (static_cast<long>(after.size()) - 1 < demand[i] && opt::fits_into(job.len[i], r)) {
-        r = opt::left_after(r, piece);
-        after.push_back(r);
-      }
-      for (int c = static_cast<int>(after.size()) - 1; c >= 0 && !over; --c) {
-        count[i] = c;
-        self(self, pos + 1, after[static_cast<size_t>(c)],
-             truly_left - static_cast<double>(c) * piece, any || c > 0);
+      // The pieces that fit (the last needs no cut after it), within a rounding.
+      const double fit = left + opt::TOLERANCE + slack - static_cast<double>(job.len[i]);
+      const long top = fit > 0.0 ? whole_count_within(fit / piece + 1.0, demand[i]) : 0;
+      for (long c = top; c >= 0 && !over; --c) {
+        count[i] = static_cast<int>(c);
+        self(self, pos + 1, left - static_cast<double>(c) * piece, any || c > 0);
       }
       count[i] = 0;
     };
-    visit(visit, 0, job.bar[b], bar, false);
+    visit(visit, 0, bar, false);
     if (over) return false;
   }
   return true;

@@ -1,8 +1,16 @@
-// Depth-first branch and bound over the parts from the longest to the shortest, the
-// count of each part from the most that fits down to none. What is left of the bar is
-// worked out exactly as the fit test does, so every pattern found is valid; the bound
-// (the fractional knapsack on what is left, widened for the fit tolerance and for the
-// float rounding of what is left) only decides which subtrees can be skipped.
+// The pricing problem: the most valuable valid pattern on one bar for the duals.
+//
+// Two searches, both depth-first branch and bound. The relaxed one (Relaxed) runs over the
+// parts in order of value per length on the sum of the widths (length + cut width):
+// pieces fit while their widths take less than the bar plus the cut width and the
+// tolerance, which is exactly the fit in real numbers (the last piece needs no cut after
+// it); it is worked out in double, with a room widened by far more than the rounding of
+// its hundred steps, and its best is checked exactly (fits_exactly). Where that best
+// fails the check (a pattern within a rounding of the bar's end), the plain search
+// (Search) over the parts from the longest to the shortest, each from the most that fits
+// down to none, keeps only patterns that pass it. Either way every pattern handed back is
+// valid, and since the widened room holds every valid pattern, the best of a search run
+// to its end, and the bound at its root, bound what any valid pattern is worth.
 #include "knapsack.h"
 
 #include <algorithm>
@@ -15,7 +23,11 @@ namespace kestor::ls {
 
 namespace {
 
-constexpr double FIT_TOLERANCE = 0.001;
+constexpr double FIT_TOLERANCE = opt::TOLERANCE;
+
+// The room a search works with for a bar: the bar plus the cut width and the tolerance,
+// widened by far more than the rounding in double of a hundred steps from it.
+double widened(double room) { return room + 1e-12 * std::fabs(room) + 1e-12; }
 
 struct Search {
   const Job& job;
@@ -25,11 +37,9 @@ struct Search {
   std::vector<long> most;
   std::vector<int> by_density;  // positions in `part`, most value per length first
   double bar_length;
-  double min_width;
   long nodes_left;
   bool stopped = false;
 
-  std::vector<float> after;  // what is left after each count of the parts on the path
   std::vector<int> current;
   std::vector<int> best;
   double best_value;
@@ -38,19 +48,15 @@ struct Search {
   int bar = 0;
 
   Search(const Job& j, int b)
-      : job(j), bar_length(static_cast<double>(j.bar[b])), min_width(0), nodes_left(0),
-        best_value(0), bar(b) {}
+      : job(j), bar_length(static_cast<double>(j.bar[b])), nodes_left(0), best_value(0),
+        bar(b) {}
 
-  // The most the parts from position pos on can add to a bar with `left` remaining.
+  // The most the parts from position pos on can add to a bar with `left` remaining: the
+  // last piece needs only its length below what is left plus the tolerance, so the
+  // widths fit into left + cut + tolerance.
   double bound(size_t pos, double left) const {
-    if (left + FIT_TOLERANCE <= 0.0) return 0.0;
-    // The last piece needs only its length below what is left plus the tolerance, so
-    // the widths fit into left + cut + tolerance; every float step can round up what is
-    // left by half a unit in the last place of the bar length.
-    const double pieces_at_most = (left + static_cast<double>(job.cut) + FIT_TOLERANCE) /
-                                      min_width + 1.0;
-    double room = left + static_cast<double>(job.cut) + FIT_TOLERANCE +
-                  pieces_at_most * std::fabs(bar_length) * 1.2e-7;
+    double room = widened(left + static_cast<double>(job.cut) + FIT_TOLERANCE);
+    if (room <= 0.0) return 0.0;
     double total = 0.0;
     for (int q : by_density) {
       if (static_cast<size_t>(q) < pos) continue;
@@ -64,15 +70,14 @@ struct Search {
     return total;
   }
 
-  void visit(size_t pos, float left, double value) {
+  void visit(size_t pos, double left, double value) {
     if (stopped) return;
     if (--nodes_left < 0) {
       stopped = true;
       return;
     }
     if (value > best_value) {
-      // The pieces so far must also fit in real numbers; where they do not, no more
-      // pieces do either.
+      // Where the pieces so far do not fit in real numbers, no more pieces do either.
       float residue = 0.0f;
       if (!fits_exactly(job, bar, current, residue)) return;
       best_value = value;
@@ -82,22 +87,16 @@ struct Search {
     if (pos == part.size()) return;
     if (value + bound(pos, left) <= best_value) return;
     const int i = part[pos];
-    // What is left after each further piece of part i, as the fit test works it out.
-    const double piece = static_cast<double>(job.len[i]) + static_cast<double>(job.cut);
-    const size_t base = after.size();
-    after.push_back(left);
-    float r = left;
-    while (static_cast<long>(after.size() - base) - 1 < most[pos] &&
-           static_cast<double>(job.len[i]) < static_cast<double>(r) + FIT_TOLERANCE) {
-      r = static_cast<float>(static_cast<double>(r) - piece);
-      after.push_back(r);
-    }
-    for (int c = static_cast<int>(after.size() - base) - 1; c >= 0; --c) {
-      current[i] = c;
-      visit(pos + 1, after[base + static_cast<size_t>(c)], value + c * val[pos]);
+    // The pieces of part i that fit: the last of c pieces needs its length below what the
+    // c - 1 before it leave plus the tolerance.
+    const double piece = width[pos];
+    const double room = widened(left + FIT_TOLERANCE) - static_cast<double>(job.len[i]);
+    const long top = room > 0.0 ? whole_count_within(room / piece + 1.0, most[pos]) : 0;
+    for (long c = top; c >= 0; --c) {
+      current[i] = static_cast<int>(c);
+      visit(pos + 1, left - static_cast<double>(c) * piece, value + static_cast<double>(c) * val[pos]);
       if (stopped) break;
     }
-    after.resize(base);
     current[i] = 0;
   }
 };
@@ -375,11 +374,8 @@ Relaxed relaxed_search(const Job& job, int bar, const std::vector<double>& value
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
     return value[a] / width_of(a) > value[b] / width_of(b);
   });
-  double min_width = width_of(order.front());
-  for (int i : order) min_width = std::min(min_width, width_of(i));
   const double bar_length = static_cast<double>(job.bar[bar]);
-  const double room = bar_length + static_cast<double>(job.cut) + 0.001;
-  room_wide = room + (room / min_width + 1.0) * std::fabs(bar_length) * 1.2e-7;
+  room_wide = widened(bar_length + static_cast<double>(job.cut) + FIT_TOLERANCE);
   for (int i : order) {
     r.part.push_back(i);
     r.width.push_back(width_of(i));
@@ -449,8 +445,13 @@ BestPattern best_pattern(const Job& job, int bar, const std::vector<double>& val
       return by_grid;
     }
   }
-  if (r.stopped && !r.best.empty()) {
-    // Out of nodes: the best found so far is still a column worth adding when valid.
+  if (r.stopped) {
+    // Out of nodes: the best found so far is still a column worth adding when valid. The
+    // relaxed search holds every valid pattern, so the plain search would only spend the
+    // same nodes again on fewer; it comes in only for a best that fails the exact check.
+    result.exact = false;
+    result.upper = root_bound;
+    if (r.best.empty()) return result;
     float residue = 0.0f;
     if (place_pattern(job, bar, r.best, residue)) {
       result.count = r.best;
@@ -503,7 +504,6 @@ BestPattern exact_best_pattern(const Job& job, int bar, const std::vector<double
     result.upper = 0.0;
     return result;
   }
-  s.min_width = *std::min_element(s.width.begin(), s.width.end());
   s.by_density.resize(s.part.size());
   std::iota(s.by_density.begin(), s.by_density.end(), 0);
   std::stable_sort(s.by_density.begin(), s.by_density.end(), [&](int a, int b) {
@@ -513,7 +513,7 @@ BestPattern exact_best_pattern(const Job& job, int bar, const std::vector<double
   s.current.assign(n, 0);
   s.best_value = floor;
   const double root_bound = s.bound(0, s.bar_length);
-  s.visit(0, job.bar[bar], 0.0);
+  s.visit(0, s.bar_length, 0.0);
   result.exact = !s.stopped;
   if (s.best_value > floor && !s.best.empty()) {
     result.count = s.best;

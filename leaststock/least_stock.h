@@ -35,12 +35,12 @@ struct Pattern {
 
 using Plan = std::vector<Pattern>;
 
-// Fit test and residue of a pattern: the pieces are placed from the longest part to the
-// shortest by the fit rule of kestor_2 (opt::fits_into, opt::left_after), so that every
-// pattern of the mode is one the default search accepts too, and the pattern must also
-// fit in real numbers (fits_exactly): the float rule keeps what is left in single
-// precision after every piece, which over thousands of pieces can drift by whole units.
-// Returns false when a piece does not fit; otherwise sets residue to what truly remains.
+// Fit test and residue of a pattern of the mode: its pieces and the cuts between them,
+// summed exactly, take less than its bar length plus opt::TOLERANCE (fits_exactly).
+// kestor_2 places its pieces one by one keeping what is left in single precision, which
+// over thousands of pieces drifts by whole units either way; the mode's patterns have
+// any number of pieces, so they are held to what a bar truly holds. Returns false when
+// they do not fit; otherwise sets residue to what truly remains.
 bool place_pattern(const Job& job, int bar, const std::vector<int>& count, float& residue);
 
 // Whether the pieces of a pattern and the cuts between them take less than its bar length

@@ -31,15 +31,14 @@ Master::Master(const Job& job, const Limits& limits) : job_(job), limits_(limits
   // Start: as many pieces of one part as fit, on each bar length.
   for (int i : part_of_row_) {
     for (int b = 0; b < static_cast<int>(job.bar.size()); ++b) {
+      // The last of c pieces needs its length below what the c - 1 before it leave plus
+      // the tolerance; pieces the exact sum has no room for go back.
       std::vector<int> count(n, 0);
-      float left = job.bar[b];
-      const double piece = static_cast<double>(job.len[i]) + static_cast<double>(job.cut);
-      while (count[i] < job.qty[i] &&
-             static_cast<double>(job.len[i]) < static_cast<double>(left) + 0.001) {
-        left = static_cast<float>(static_cast<double>(left) - piece);
-        ++count[i];
-      }
-      // Pieces the fit in real numbers has no room for go back.
+      const double room = static_cast<double>(job.bar[b]) + opt::TOLERANCE -
+                          static_cast<double>(job.len[i]);
+      const double piece = opt::piece_width(job.len[i], job.cut);
+      count[i] = room > 0.0 ? static_cast<int>(whole_count_within(room / piece + 1.0, job.qty[i]))
+                            : 0;
       float residue = 0.0f;
       while (count[i] > 0 && !fits_exactly(job, b, count, residue)) --count[i];
       if (count[i] > 0) add(b, count);

@@ -1,5 +1,4 @@
-// The fit rule of a pattern (the rule kestor_2 fills a bar by, and the fit in real
-// numbers), the stock of a plan and the rounding of a bound to stock.
+// The fit of a pattern in real numbers, the stock of a plan and the rounding of a bound to stock.
 #include "least_stock.h"
 
 #include "exact_length.h"
@@ -35,14 +34,6 @@ bool fits_exactly(const Job& job, int bar, const std::vector<int>& count, float&
 }
 
 bool place_pattern(const Job& job, int bar, const std::vector<int>& count, float& residue) {
-  float left = job.bar[bar];
-  for (size_t i = 0; i < job.len.size(); ++i) {
-    const double piece = opt::piece_width(job.len[i], job.cut);
-    for (int k = 0; k < count[i]; ++k) {
-      if (!opt::fits_into(job.len[i], left)) return false;
-      left = opt::left_after(left, piece);
-    }
-  }
   return fits_exactly(job, bar, count, residue);
 }
 

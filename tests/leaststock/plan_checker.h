@@ -1,17 +1,15 @@
 // An independent checker of written result files: it knows the job and the format, and
 // nothing of either optimiser. It checks that every line ends with CR LF; that every
 // pattern line reads "<times> x <bar> =  <piece> + ... ; residue <r>" with the wraps the
-// format makes; that every pattern is valid (pieces from the longest to the shortest,
-// each fitting while its length is less than what is left plus 0.001, each taking its
-// length plus the cut width, in float as the optimiser stores what is left) and prints
-// the residue that leaves; that every pattern fits in real numbers (its pieces and the
-// cuts between them, summed as exact rationals, take less than the bar plus 0.001);
-// that every part is cut exactly its quantity; and that the bar lines and the totals are
-// what the patterns add up to.
+// format makes; that every pattern lists its pieces from the longest to the shortest and
+// fits in real numbers (its pieces and the cuts between them, summed as exact rationals,
+// take less than the bar plus 0.001) and prints as residue what truly remains after the
+// last cut, rounded once to float; that every part is cut exactly its quantity; and that
+// the bar lines and the totals are what the patterns add up to.
 //
-// The printed residue is checked as the least-stock mode prints it (what truly remains
-// after the last cut, rounded once to float) or, for a plan of kestor_2, as that search
-// works it out (in float, piece by piece).
+// A plan of kestor_2 is held to its own rule as well: each piece fits while its length is
+// less than what is left plus 0.001 and takes its length plus the cut width, in float as
+// that search keeps what is left, and the residue printed is what that leaves.
 #pragma once
 
 #include "ls_jobs.h"
@@ -116,7 +114,10 @@ inline CheckedPlan check_plan(const std::string& file, const jobs::CalcJob& job,
       if (part < last_part) return fail("not longest first: " + text);
       last_part = part;
       const double len = job.len[part];
-      if (!(len < static_cast<double>(left) + 0.001)) return fail("does not fit: " + text);
+      if (residues == Residues::as_kestor_2_works_them_out &&
+          !(len < static_cast<double>(left) + 0.001)) {
+        return fail("does not fit: " + text);
+      }
       left = static_cast<float>(static_cast<double>(left) - (len + static_cast<double>(job.cut)));
       truly_left -= mpq_class(len) + cut_width;
       cut[part] += times;
