@@ -1,9 +1,12 @@
-// One call of the least-stock mode: kestor_2's search first, writing its plans to the
-// result file as kestor_2 does, then the mode's own plan, which replaces it only when it
-// uses less stock (so the file is kestor_2's byte for byte unless the mode saves stock).
+// One call of the least-stock mode: kestor_2's search first, within a count of levels,
+// writing its plans to the result file as kestor_2 does, then the mode's own plan, which
+// replaces it when it uses less stock, when kestor_2's plan does not fit in real numbers
+// or when kestor_2 wrote none (so the file is kestor_2's byte for byte where that plan
+// fits and the mode saves no stock).
 #include "least_stock.h"
 #include "optimiser.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kestor::ls {
@@ -40,6 +43,30 @@ bool make_job(const float* bar_table, int16_t last_bar_index, float cut, int16_t
 
 }  // namespace
 
+namespace {
+
+// Whether every pattern of kestor_2's plan fits in real numbers (its pieces are part
+// indices 1 to n of the job's tables).
+bool fits_in_real_numbers(const Job& job, const std::vector<opt::cut_pattern>& patterns) {
+  std::vector<int> count(job.len.size());
+  for (const opt::cut_pattern& record : patterns) {
+    std::fill(count.begin(), count.end(), 0);
+    const int pieces = opt::piece_count(record);
+    for (int k = 0; k < pieces; ++k) {
+      const int part = record.word[opt::FIRST_PIECE_WORD + k];
+      if (part < 1 || part > static_cast<int>(job.len.size())) return false;
+      ++count[static_cast<size_t>(part - 1)];
+    }
+    const int bar = record.word[opt::BAR_WORD];
+    if (bar < 0 || bar >= static_cast<int>(job.bar.size())) return false;
+    float residue = 0.0f;
+    if (!place_pattern(job, bar, count, residue)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 CallReport least_stock_calc(const char* result_file, const float* bar_table,
                             int16_t last_bar_index, float cut, int16_t n,
                             const float* part_len, int16_t* part_qty, const Limits& limits) {
@@ -53,30 +80,39 @@ CallReport least_stock_calc(const char* result_file, const float* bar_table,
   }
   // kestor_2's plans go straight into the result file, each replacing it whole, so that
   // a run stopped at any moment leaves the best plan found so far; the search says which
-  // plan it left there.
-  const opt::WrittenPlan kestor_2_plan =
-      opt::search_plans(result_file, bar_table, last_bar_index, cut, n, part_len, part_qty);
-  // No plan from kestor_2 (or none could be written): none from the mode either.
-  if (!kestor_2_plan.written) return report;
-  report.wrote = true;
-  for (int b = 0; b <= last_bar_index; ++b) {
-    report.default_stock += static_cast<double>(bar_table[b]) *
-                            static_cast<double>(kestor_2_plan.bars_used[b]);
+  // plan it left there. It runs within a number of levels, so the mode never waits for
+  // the long tail some inputs give it; a plan it finds within them is a candidate.
+  const opt::WrittenPlan kestor_2_plan = opt::search_plans(
+      result_file, bar_table, last_bar_index, cut, n, part_len, part_qty,
+      static_cast<uint64_t>(limits.default_search_levels));
+  report.wrote = kestor_2_plan.written;
+  report.default_complete = kestor_2_plan.complete;
+  Job job;
+  // Tables the mode cannot rely on: kestor_2's answer stands as it is.
+  if (!make_job(bar_table, last_bar_index, cut, n, part_len, part_qty, job)) return report;
+  // kestor_2's plan is kept only where it fits in real numbers.
+  const bool default_stands =
+      kestor_2_plan.written && fits_in_real_numbers(job, kestor_2_plan.patterns);
+  report.default_fits = default_stands;
+  if (kestor_2_plan.written) {
+    for (int b = 0; b <= last_bar_index; ++b) {
+      report.default_stock += static_cast<double>(bar_table[b]) *
+                              static_cast<double>(kestor_2_plan.bars_used[b]);
+    }
   }
   report.stock = report.default_stock;
 
-  Job job;
-  if (!make_job(bar_table, last_bar_index, cut, n, part_len, part_qty, job)) return report;
   const Solution solution = solve_least_stock(job, limits);
   report.lp_bound = solution.lp_bound;
   report.rounded_bound = solution.rounded_bound;
-  if (!solution.plan.empty() && solution.stock < report.default_stock - opt::TOLERANCE &&
-      write_plan_file(result_file, job, solution.plan)) {
+  const bool better = !default_stands || solution.stock < report.default_stock - opt::TOLERANCE;
+  if (!solution.plan.empty() && better && write_plan_file(result_file, job, solution.plan)) {
+    report.wrote = true;
     report.least_stock_plan = true;
     report.stock = solution.stock;
   }
   // Proven for the mode's plan; kestor_2's, when kept, has no less stock than it.
-  report.proven_least = solution.proven_least && !solution.plan.empty() &&
+  report.proven_least = solution.proven_least && !solution.plan.empty() && report.wrote &&
                         report.stock <= solution.stock + opt::TOLERANCE;
   return report;
 }

@@ -88,6 +88,8 @@ struct Limits {
   long grid_cells = 20000000;     // most cells (items times capacity steps) of one table
                                   // of the pricing's dynamic programming
   int dive_candidates = 4;        // patterns the LP cuts in part that a dive step tries
+  long default_search_levels = 20000000;  // levels of kestor_2's completion searches
+                                          // before the mode goes on without the rest
   int whole_demand_columns = 1000;  // most generated patterns for a branch and bound over
                                     // the whole demand where the listing has too many
 };
@@ -121,6 +123,8 @@ struct CallReport {
   double rounded_bound = 0.0;
   bool proven_least = false;     // the mode's plan lies above the rounded bound, and no plan
                                  // has less stock
+  bool default_complete = true;  // kestor_2's search ran to its end within its levels
+  bool default_fits = false;     // kestor_2 wrote a plan that fits in real numbers
 };
 
 CallReport least_stock_calc(const char* result_file, const float* bar_table,

@@ -88,8 +88,10 @@ double keep_if_best(const char* result_file, const float* part_len, cutting_plan
                     float* residue, double total, double best_total, WrittenPlan* written) {
   if (!(total < best_total - TOLERANCE)) return best_total;
   long long* const bars = written != nullptr ? written->bars_used : nullptr;
-  if (write_result_file(result_file, part_len, plan, residue, bars) && written != nullptr)
+  if (write_result_file(result_file, part_len, plan, residue, bars) && written != nullptr) {
     written->written = true;
+    written->patterns.assign(plan.record + 1, plan.record + 1 + pattern_count(plan));
+  }
   return total;
 }
 

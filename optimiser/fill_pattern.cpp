@@ -98,7 +98,8 @@ bool level(int s, double limit, float& left, bool fresh, bool remembered, bool b
   // The binary sum tables serve only searches over descending lengths.
   const bool ordered = Exact || S.ordered;
   const int n = S.n;
-  ++S.levels;
+  // (level_stop 0, as a zero engine starts, wraps to a limit never reached.)
+  if (++S.levels > S.level_stop - 1) [[unlikely]] throw OutOfLevels{};
   if (fresh) {
     if (s < n && S.qty[s] == 0) s = std::min<int>(S.next_left[s + 1], n);
   } else {
@@ -246,6 +247,11 @@ bool use_search_engine(int slot) {
 }
 
 bool ready_search_engine(int slot) { return engine_at(slot) != nullptr; }
+
+void limit_levels(uint64_t levels) {
+  Search& S = search_state();
+  S.level_stop = levels == 0 || S.levels >= UINT64_MAX - levels ? 0 : S.levels + levels + 1;
+}
 
 void fill_pattern(int16_t* work_qty, float* work_len, cut_pattern* pattern, float* remaining,
                   int16_t start) {

@@ -12,6 +12,7 @@
 #include "table_limits.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace kestor::opt {
 
@@ -100,18 +101,36 @@ inline int first_bar_holding(const float* len, int k) {
 // that threads may ask at once).
 bool lengths_descend(const float* len, int n);
 
-// What a search left in its result file: whether it wrote a plan there at all, and the
-// bars that plan (the last one written) cuts of each bar slot.
+// What a search left in its result file: whether it wrote a plan there at all, the bars
+// that plan (the last one written) cuts of each bar slot and its patterns (pieces as
+// part indices), and whether the search ran to its end.
 struct WrittenPlan {
   bool written = false;
   long long bars_used[BAR_SLOTS] = {};
+  std::vector<cut_pattern> patterns;
+  bool complete = true;
 };
 
 // The search of one _calc call: stores the run state, writes n into part_qty[0], builds
 // one plan per start index and writes the best to result_file. Does nothing when n or
 // last_bar_index is out of range or a table is missing.
+//
+// With a level_limit above 0 the search stops once its completion searches have entered
+// that many levels in all (a count, so the same input stops at the same place on every
+// machine): the build under way is dropped, the file keeps the best plan of the builds
+// done, and `complete` is false. Such a search builds its plans one after another, as
+// where it stops must not depend on how builds are scheduled.
 WrittenPlan search_plans(const char* result_file, const float* bar_table, int16_t last_bar_index,
-                  float cut, int16_t n, const float* part_len, int16_t* part_qty);
+                  float cut, int16_t n, const float* part_len, int16_t* part_qty,
+                  uint64_t level_limit = 0);
+
+// Thrown from a completion search that has entered the levels limit_levels allows; the
+// search that set the limit catches it.
+struct OutOfLevels {};
+
+// From now on the completion searches may enter `levels` more levels in all (0: any
+// number) before they throw OutOfLevels.
+void limit_levels(uint64_t levels);
 
 // Builds one complete plan for start index s on fresh copies of the caller's tables,
 // improves and scores it, and writes it to result_file when it beats best_total by more

@@ -7,6 +7,7 @@
 #include "optimiser_test_support.h"
 #include "plan_checker.h"
 
+#include <gmpxx.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -172,6 +173,97 @@ TEST(LeastStock, PlansOfManyShortPiecesFitInRealNumbers) {
     const CheckedPlan checked = check_plan(file, job);
     EXPECT_EQ(checked.error, "") << file.substr(0, 2000);
     EXPECT_GT(checked.longest_pattern, 1000);
+  }
+}
+
+// kestor_2 keeps what is left of a bar in single precision: ten pieces of 100000 with nine
+// cuts of 0.001 pass its test on a bar of 1000000 (the cuts round away), but take
+// 1000000.009. The mode does not keep that plan; it cuts nine to a bar.
+TEST(LeastStock, DropsADefaultPlanThatDoesNotFitInRealNumbers) {
+  ASSERT_NE(least_stock(), nullptr) << dlerror();
+  ASSERT_NE(default_mode(), nullptr) << dlerror();
+  const CalcJob job = make({1000000}, 0.001f, {{100000, 10}});
+  const auto dir = ScratchDir();
+  const std::string theirs = run(default_mode(), job, dir / "default.out");
+  EXPECT_NE(check_plan(theirs, job, Residues::as_kestor_2_works_them_out).error.find(
+                "does not fit in real numbers"),
+            std::string::npos)
+      << theirs;
+  const std::string mine = run(least_stock(), job, dir / "tmp.out");
+  const CheckedPlan checked = check_plan(mine, job);
+  ASSERT_EQ(checked.error, "") << mine;
+  EXPECT_EQ(checked.stock, 2000000.0) << mine;
+}
+
+// Where kestor_2's search writes no plan within the mode's levels (here none at all), the
+// mode plans on its own; kestor_2's search stopped that way leaves its tables as a fresh
+// call finds them.
+TEST(LeastStock, PlansWhereTheDefaultSearchWritesNone) {
+  ASSERT_NE(default_mode(), nullptr) << dlerror();
+  const auto dir = ScratchDir();
+  const CalcJob job = jobs::realistic({6000, 12000}, 30, 5);
+  Limits no_default;
+  no_default.default_search_levels = 1;
+  std::vector<int16_t> qty = job.qty;
+  const auto file = dir / "tmp.out";
+  const CallReport report = least_stock_calc(file.c_str(), job.bar, job.last_bar, job.cut,
+                                             job.n(), job.len.data(), qty.data(), no_default);
+  EXPECT_FALSE(report.default_complete);
+  EXPECT_TRUE(report.wrote);
+  EXPECT_TRUE(report.least_stock_plan);
+  EXPECT_EQ(check_plan(ReadFile(file), job).error, "") << ReadFile(file);
+  // A whole search after the stopped one gives kestor_2's bytes.
+  const auto again = dir / "again.out";
+  std::vector<int16_t> qty2 = job.qty;
+  EXPECT_TRUE(opt::search_plans(again.c_str(), job.bar, job.last_bar, job.cut, job.n(),
+                                job.len.data(), qty2.data())
+                  .complete);
+  EXPECT_EQ(ReadFile(again), run(default_mode(), job, dir / "default.out"));
+}
+
+// The plan of a solve against the job, independently of the library: every part cut
+// exactly its quantity, every pattern within its bar plus 0.001 summed as exact rationals.
+std::string check_solution(const Job& job, const Solution& solution) {
+  std::vector<long> cut(job.len.size(), 0);
+  for (const Pattern& p : solution.plan) {
+    mpq_class taken(0);
+    long pieces = 0;
+    for (size_t i = 0; i < job.len.size(); ++i) {
+      taken += mpq_class(static_cast<double>(job.len[i])) * p.count[i];
+      pieces += p.count[i];
+      cut[i] += p.times * p.count[i];
+    }
+    taken += mpq_class(static_cast<double>(job.cut)) * (pieces - 1);
+    if (!(taken < mpq_class(static_cast<double>(job.bar[p.bar])) + mpq_class(0.001))) {
+      return "a pattern does not fit in real numbers";
+    }
+  }
+  return cut == job.qty ? "" : "a part is not cut its quantity";
+}
+
+// Lengths at the edges of what a float holds: a piece far below the bar (a count of
+// pieces beyond the range of long), a bar of 1.1e23, and fifty lengths each one float
+// step below the last, where the LP bound lies below the pieces' total length, so that
+// no pattern is ever within the waste a plan could have and only a count of the nodes
+// visited ends the listing. Each gives a plan that fits, quickly.
+TEST(LeastStock, LengthsAtTheEdgesOfSinglePrecisionGivePlansThatFit) {
+  Job float_steps{{2.4005f, 2.7f}, 0, {}, {}};
+  float len = 0.3f;
+  for (int i = 0; i < 50; ++i) {
+    float_steps.len.push_back(len);
+    float_steps.qty.push_back(1 + i % 3);
+    len = std::nextafter(len, 0.0f);
+  }
+  const std::pair<const char*, Job> cases[] = {
+      {"a piece of 1e-12", Job{{1000}, 0, {5, 1e-12f}, {2, 3}}},
+      {"a bar of 1.1e23", Job{{1.1e23f}, 0, {3e22f, 1e21f}, {5, 7}}},
+      {"lengths a float step apart", float_steps},
+  };
+  for (const auto& [name, job] : cases) {
+    SCOPED_TRACE(name);
+    const Solution solution = solve_least_stock(job);
+    ASSERT_FALSE(solution.plan.empty());
+    EXPECT_EQ(check_solution(job, solution), "");
   }
 }
 
