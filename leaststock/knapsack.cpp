@@ -327,6 +327,7 @@ bool grid_best_pattern(const Job& job, int bar, const std::vector<double>& value
   result = BestPattern{};
   result.count.assign(job.len.size(), 0);
   result.exact = true;
+  result.nodes = static_cast<long>(items.size() * (cap + 1) / 64);
   result.upper = std::max(best[cap], floor);
   if (!(best[cap] > floor)) return true;
   size_t c = cap;
@@ -408,6 +409,7 @@ BestPattern quick_pattern(const Job& job, int bar, const std::vector<double>& va
   result.count.assign(job.len.size(), 0);
   result.exact = false;
   result.upper = std::numeric_limits<double>::infinity();
+  result.nodes = limits.nodes - std::max(0L, r.nodes_left);
   for (size_t k = 0; k <= r.earlier.size(); ++k) {
     const std::vector<int>& p = k == 0 ? r.best : r.earlier[k - 1];
     float residue = 0.0f;
@@ -423,9 +425,11 @@ BestPattern quick_pattern(const Job& job, int bar, const std::vector<double>& va
   return result;
 }
 
-BestPattern best_pattern(const Job& job, int bar, const std::vector<double>& value,
+namespace {
+
+BestPattern best_pattern_within(const Job& job, int bar, const std::vector<double>& value,
                          const std::vector<long>& bound, double floor,
-                         const PricingLimits& limits) {
+                         const PricingLimits& limits, long& nodes) {
   const long node_limit = limits.nodes;
   const long grid_node_limit = limits.grid_nodes;
   const int n = static_cast<int>(job.len.size());
@@ -437,11 +441,13 @@ BestPattern best_pattern(const Job& job, int bar, const std::vector<double>& val
                                 : node_limit;
   const Relaxed r = relaxed_search(job, bar, value, bound, floor, search_nodes,
                                    limits.grid_steps, room_wide, Course::exact);
+  nodes = search_nodes - std::max(0L, r.nodes_left);
   if (r.part.empty()) return result;
   const double root_bound = r.bound(0, room_wide);
   if (r.stopped) {
     BestPattern by_grid;
     if (grid_best_pattern(job, bar, value, bound, floor, limits, by_grid)) {
+      nodes += by_grid.nodes;
       return by_grid;
     }
   }
@@ -483,8 +489,20 @@ BestPattern best_pattern(const Job& job, int bar, const std::vector<double>& val
   }
   // The best by the sum does not pass the fit test: search by the fit test itself.
   BestPattern exact = exact_best_pattern(job, bar, value, bound, floor, node_limit);
+  nodes += exact.nodes;
   exact.upper = std::min(exact.upper, r.stopped ? root_bound : r.best_value);
   return exact;
+}
+
+}  // namespace
+
+BestPattern best_pattern(const Job& job, int bar, const std::vector<double>& value,
+                         const std::vector<long>& bound, double floor,
+                         const PricingLimits& limits) {
+  long nodes = 0;
+  BestPattern result = best_pattern_within(job, bar, value, bound, floor, limits, nodes);
+  result.nodes = nodes;
+  return result;
 }
 
 BestPattern exact_best_pattern(const Job& job, int bar, const std::vector<double>& value,
@@ -515,6 +533,7 @@ BestPattern exact_best_pattern(const Job& job, int bar, const std::vector<double
   const double root_bound = s.bound(0, s.bar_length);
   s.visit(0, s.bar_length, 0.0);
   result.exact = !s.stopped;
+  result.nodes = node_limit - std::max(0L, s.nodes_left);
   if (s.best_value > floor && !s.best.empty()) {
     result.count = s.best;
     result.value = s.best_value;

@@ -29,6 +29,8 @@ struct BestPattern {
   float residue = 0.0f;
   bool exact = true;       // the search ran to its end (no node limit reached)
   double upper = 0.0;      // no valid pattern is worth more than this
+  long nodes = 0;          // the work it took: nodes searched (and a node per 64 cells of
+                           // the dynamic programming)
   // Patterns the search held as its best before the last one, also worth more than
   // floor (valid, the most recent first): more columns for one round of pricing.
   std::vector<std::vector<int>> runners_up;

@@ -70,6 +70,7 @@ double round_up_to_stock(const std::vector<float>& bar, double target);
 // Work limits, all counts: they decide the result, so it is the same on every machine.
 struct Limits {
   long knapsack_nodes = 200000;   // per pricing problem
+  long pricing_nodes = 20000000;  // all pricing problems of one solve together
   int max_columns = 3000;         // patterns generated in all
   int lp_iterations = 200000;     // simplex iterations per LP solve
   int cbc_nodes = 350;            // branch-and-bound nodes over the whole demand

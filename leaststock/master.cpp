@@ -8,7 +8,8 @@
 
 namespace kestor::ls {
 
-Master::Master(const Job& job, const Limits& limits) : job_(job), limits_(limits), columns_() {
+Master::Master(const Job& job, const Limits& limits)
+    : job_(job), limits_(limits), columns_(), pricing_left_(limits.pricing_nodes) {
   const int n = static_cast<int>(job.len.size());
   row_of_.assign(n, -1);
   for (int i = 0; i < n; ++i) {
@@ -44,6 +45,12 @@ Master::Master(const Job& job, const Limits& limits) : job_(job), limits_(limits
       if (count[i] > 0) add(b, count);
     }
   }
+}
+
+PricingLimits Master::within_budget(PricingLimits limits) const {
+  limits.nodes = std::max(1L, std::min(limits.nodes, pricing_left_));
+  if (limits.grid_nodes > 0) limits.grid_nodes = std::min(limits.grid_nodes, limits.nodes);
+  return limits;
 }
 
 void Master::set_demand(const std::vector<long>& demand) {
@@ -87,6 +94,8 @@ Generation Master::generate(Until until) {
       pricing_limits(limits_, limits_.knapsack_nodes, quick_ ? 0 : limits_.grid_nodes);
   for (;;) {
     solve();
+    // The pricing work of the whole solve is spent: the columns at hand stand.
+    if (pricing_left_ <= 0) break;
     const double z = lp_.objectiveValue();
     const double* row_dual = lp_.dualRowSolution();
     for (int r = 0; r < rows(); ++r) dual[part_of_row_[r]] = std::max(0.0, row_dual[r]);
@@ -95,8 +104,9 @@ Generation Master::generate(Until until) {
       int found = 0;
       for (int b = 0; b < bars; ++b) {
         const double length = static_cast<double>(job_.bar[b]);
-        const BestPattern p =
-            quick_pattern(job_, b, dual, demand_, length * (1.0 + 1e-9), quick_limits);
+        const BestPattern p = quick_pattern(job_, b, dual, demand_, length * (1.0 + 1e-9),
+                                            within_budget(quick_limits));
+        pricing_left_ -= p.nodes;
         if (p.value > length * (1.0 + 1e-9) && add(b, p.count)) ++found;
         for (const std::vector<int>& more : p.runners_up) {
           if (add(b, more)) ++found;
@@ -112,8 +122,9 @@ Generation Master::generate(Until until) {
     int added = 0;
     for (int b = 0; b < bars; ++b) {
       const double length = static_cast<double>(job_.bar[b]);
-      const BestPattern p =
-          best_pattern(job_, b, dual, demand_, length * (1.0 + 1e-9), exact_limits);
+      const BestPattern p = best_pattern(job_, b, dual, demand_, length * (1.0 + 1e-9),
+                                         within_budget(exact_limits));
+      pricing_left_ -= p.nodes;
       exact = exact && p.exact;
       theta = std::max(theta, p.upper / length);
       if (p.value > length * (1.0 + 1e-9) && add(b, p.count)) ++added;

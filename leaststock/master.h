@@ -16,6 +16,7 @@
 #pragma once
 
 #include "columns.h"
+#include "knapsack.h"
 #include "least_stock.h"
 
 #include <ClpSimplex.hpp>
@@ -78,6 +79,10 @@ class Master {
   std::vector<long> demand_;
   bool quick_ = true;
   bool demand_changed_ = true;
+  long pricing_left_;  // nodes the pricing may still search in this solve
+
+  // The pricing limits cut to what is left of the solve's pricing work.
+  PricingLimits within_budget(PricingLimits limits) const;
 };
 
 }  // namespace kestor::ls
