@@ -275,7 +275,7 @@ void Finput::finishRun() {
   }
   out->completeRun(request.cutWidth, runCutWidthText_, request.barLen,
                    {request.optimiser == kOptimiserNames[1] && request.entry == CalcEntry::Calc,
-                    stopped, request.entry == CalcEntry::Rack});
+                    stopped, request.entry == CalcEntry::Rack, outcome.writeFailed});
   printt()->show();
   printt()->setCutToLengthEnabled(true);
   out->show();

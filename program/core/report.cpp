@@ -51,7 +51,8 @@ std::string PlanMadeLine(PlanMade made) {
   auto add = [&line](const char* what) { line += (line.empty() ? "  Plan: " : ", ") + std::string(what); };
   if (made.fromStock) add("from the stock on hand");
   else if (made.leastStock) add("least stock");
-  if (made.stopped) add("search stopped, the best plan found until then");
+  if (made.notBest) add("not the best found, a better plan could not be written");
+  else if (made.stopped) add("search stopped, the best plan found until then");
   return line;
 }
 

@@ -46,6 +46,9 @@ struct PlanMade {
   bool leastStock = false;
   bool stopped = false;
   bool fromStock = false;
+  // A better plan the search found could not be written (a full disk): the plan is an
+  // earlier one.
+  bool notBest = false;
 };
 
 // The report's line that says so; empty for the least-waste search run to its end, whose

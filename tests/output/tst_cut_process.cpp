@@ -423,6 +423,7 @@ void tst_CutProcess::planThatCannotBeWritten() {
   QCOMPARE(button("Cut")->text(), QString("CUT"));
   QVERIFY(label("RunTime")->isVisible());
   QCOMPARE(label("RunTime")->text(), QString("NOT THE BEST PLAN FOUND"));
+  QVERIFY(finput_->output()->planMade().notBest);  // and the report says so
 
   // The mark goes with the next CUT.
   platform_->helperPath = helper_->helperPath();

@@ -130,6 +130,11 @@ TEST(ReportFile, SaysHowThePlanWasMade) {
       {{true, true, false}, "  Plan: least stock, search stopped, the best plan found until then"},
       {{false, false, true}, "  Plan: from the stock on hand"},
       {{false, true, true}, "  Plan: from the stock on hand, search stopped, the best plan found until then"},
+      // A better plan could not be written: the plan is not passed off as the best found,
+      // whether the search was stopped or not.
+      {{false, false, false, true}, "  Plan: not the best found, a better plan could not be written"},
+      {{true, true, false, true},
+       "  Plan: least stock, not the best found, a better plan could not be written"},
   };
   ReportInput in = AfterRun();
   in.CL = true;
