@@ -8,8 +8,15 @@
 //   bench_least_stock --table-only     the table alone
 //   bench_least_stock --family=triples only the families whose name holds the text
 //   bench_least_stock --per-job        also one line per job (on stderr)
+//   bench_least_stock --rack           the plans from the rack alone: for each rack family
+//                                      the jobs whose plan the independent checker
+//                                      passes, those cut completely where a complete plan
+//                                      is known, the bought length against the LP's
+//                                      rounded up, and the time per call
 #include "least_stock.h"
 #include "ls_jobs.h"
+#include "rack.h"
+#include "rack_jobs.h"
 #include "optimiser.h"
 
 #include <benchmark/benchmark.h>
@@ -151,6 +158,112 @@ void print_table(const std::vector<Family>& all, const std::string& file, bool p
   }
 }
 
+// Rack families: racks of offcuts with one or two lengths to buy; racks alone that were
+// cut into the parts themselves (a complete plan is known to exist); racks too small.
+struct RackFamily {
+  std::string name;
+  bool complete_known;
+  std::vector<kestor::ls::testing::RackCall> calls;
+};
+
+std::vector<RackFamily> rack_families() {
+  std::vector<RackFamily> all;
+  auto add = [&](std::string name, bool known, int count, auto make) {
+    RackFamily f{std::move(name), known, {}};
+    for (int k = 0; k < count; ++k) f.calls.push_back(make(static_cast<unsigned>(k + 1)));
+    all.push_back(std::move(f));
+  };
+  add("offcuts 5, buy 6 m, n=30", true, 20, [](unsigned s) { return jobs::offcut_rack(s, 5, 1, 30); });
+  add("offcuts 15, buy 6 + 12 m, n=60", true, 20,
+      [](unsigned s) { return jobs::offcut_rack(100 + s, 15, 2, 60); });
+  add("offcuts 30, buy 6 m, n=100", true, 20,
+      [](unsigned s) { return jobs::offcut_rack(200 + s, 30, 1, 100); });
+  add("offcuts 30, buy 6 + 12 m, n=100", true, 20,
+      [](unsigned s) { return jobs::offcut_rack(300 + s, 30, 2, 100); });
+  add("rack alone, cut from it, 10 lengths", true, 20,
+      [](unsigned s) { return jobs::cut_rack(400 + s, 10, 30); });
+  add("rack alone, cut from it, 30 lengths", true, 20,
+      [](unsigned s) { return jobs::cut_rack(500 + s, 30, 100); });
+  add("rack too small, 10 lengths, n=30", false, 20,
+      [](unsigned s) { return jobs::small_rack(600 + s, 10, 30, 0.6); });
+  add("rack too small, 30 lengths, n=100", false, 20,
+      [](unsigned s) { return jobs::small_rack(700 + s, 30, 100, 0.8); });
+  return all;
+}
+
+kestor::ls::RackJob rack_job(const kestor::ls::testing::RackCall& call) {
+  kestor::ls::RackJob job;
+  job.stock = call.stock;
+  job.on_hand.assign(call.on_hand.begin(), call.on_hand.end());
+  job.min_offcut = call.min_offcut;
+  job.cut = call.cut;
+  job.len.assign(call.len.begin() + 1, call.len.end());
+  job.qty.assign(call.qty.begin() + 1, call.qty.end());
+  return job;
+}
+
+std::string read_all(const std::string& file) {
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  std::string bytes;
+  if (f == nullptr) return bytes;
+  char buffer[65536];
+  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, got);
+  std::fclose(f);
+  return bytes;
+}
+
+void print_rack_table(const std::string& only, const std::string& file, bool per_job) {
+  std::printf("| rack family | jobs | valid | complete | pieces not cut | with a length bought | "
+              "bought at LP rounded up | bought | LP bought rounded up | median s | max s |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  for (const RackFamily& f : rack_families()) {
+    if (f.name.find(only) == std::string::npos) continue;
+    int valid = 0, complete = 0, buying = 0, at_bound = 0;
+    long not_cut = 0;
+    double bought = 0, bound = 0;
+    std::vector<double> times;
+    for (const auto& call : f.calls) {
+      const kestor::ls::RackJob job = rack_job(call);
+      const auto start = std::chrono::steady_clock::now();
+      const kestor::ls::RackSolution solution = kestor::ls::solve_rack(job);
+      const bool wrote = kestor::ls::write_rack_file(file.c_str(), job, solution.plan);
+      const auto end = std::chrono::steady_clock::now();
+      times.push_back(std::chrono::duration<double>(end - start).count());
+      const kestor::ls::testing::RackCheck check =
+          wrote ? kestor::ls::testing::check_rack_file(call, read_all(file))
+                : kestor::ls::testing::RackCheck{};
+      valid += check.ok ? 1 : 0;
+      complete += check.ok && check.not_cut == 0 ? 1 : 0;
+      not_cut += check.not_cut;
+      std::vector<float> buy;
+      for (size_t s = 0; s < job.stock.size(); ++s) {
+        if (job.on_hand[s] == kestor::ls::RackJob::kBought) buy.push_back(job.stock[s]);
+      }
+      double rounded = 0;
+      if (!buy.empty()) {
+        std::sort(buy.begin(), buy.end());
+        rounded = solution.lp_bought > 1e-6 ? kestor::ls::round_up_to_stock(buy, solution.lp_bought) : 0.0;
+        ++buying;
+        if (check.bought <= rounded + 1e-6 * std::max(1.0, rounded)) ++at_bound;
+      }
+      bought += check.bought;
+      bound += rounded;
+      if (per_job) {
+        std::fprintf(stderr, "%s job %zu: %s not cut %ld bought %.0f LP rounded up %.0f waste %.0f %.3f s%s\n",
+                     f.name.c_str(), times.size(), check.ok ? "valid" : check.message.c_str(),
+                     check.not_cut, check.bought, rounded, check.waste, times.back(),
+                     f.complete_known && check.not_cut > 0 ? " INCOMPLETE" : "");
+      }
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("| %s | %zu | %d | %s | %ld | %d | %d | %.0f | %.0f | %.3f | %.3f |\n", f.name.c_str(),
+                f.calls.size(), valid,
+                f.complete_known ? std::to_string(complete).c_str() : "(none known)", not_cut,
+                buying, at_bound, bought, bound, times[times.size() / 2], times.back());
+    std::fflush(stdout);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,6 +277,12 @@ int main(int argc, char** argv) {
     table_only = table_only || std::strcmp(argv[a], "--table-only") == 0;
     per_job = per_job || std::strcmp(argv[a], "--per-job") == 0;
     if (std::strncmp(argv[a], "--family=", 9) == 0) only = argv[a] + 9;
+  }
+  for (int a = 1; a < argc; ++a) {
+    if (std::strcmp(argv[a], "--rack") == 0) {
+      print_rack_table(only, file, per_job);
+      return 0;
+    }
   }
   std::vector<Family> chosen;
   for (const Family& f : all) {

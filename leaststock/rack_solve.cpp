@@ -124,6 +124,10 @@ class RackSolver {
   std::map<std::pair<int, std::vector<int>>, int> index_;
   ClpSimplex lp_;
   double lp_bought_ = 0.0;
+  std::vector<std::pair<int, long>> greedy_;
+  double lp_value_ = 0.0;
+  std::vector<double> reduced_;  // reduced costs of the columns at the LP's optimum
+  std::vector<long> greedy_uncut_;
 };
 
 int RackSolver::add_pattern(int s, const std::vector<int>& count) {
@@ -250,6 +254,11 @@ void RackSolver::generate() {
       add_pattern(s, count);
     }
   }
+  // The greedy plan of the whole demand: its patterns are columns from the start (the LP
+  // starts near a plan that cuts what the stock can take), and it is a start of the
+  // branch and bound too.
+  greedy_uncut_ = repair(std::vector<long>(job_.qty.begin(), job_.qty.end()),
+                         std::vector<long>(job_.on_hand.begin(), job_.on_hand.end()), greedy_);
   int quick_rounds = 0;
   for (int round = 0; round < limits_.max_rounds; ++round) {
     lp_.primal();
@@ -265,6 +274,9 @@ void RackSolver::generate() {
     if (added == 0) break;
   }
   lp_.primal();
+  lp_value_ = lp_.isProvenOptimal() ? lp_.objectiveValue() : -COIN_DBL_MAX;
+  const double* dj = lp_.dualColumnSolution();
+  reduced_.assign(dj, dj + cols_.size());
   const double* x = lp_.primalColumnSolution();
   lp_bought_ = 0.0;
   for (size_t k = 0; k < cols_.size(); ++k) {
@@ -333,14 +345,36 @@ std::vector<long> RackSolver::repair(std::vector<long> left, std::vector<long> r
 }
 
 std::vector<double> RackSolver::branch_and_bound(const std::vector<double>& start) {
-  const int ncols = static_cast<int>(cols_.size());
+  // Only columns that can be in a plan cheaper than the start take part: a column whose
+  // reduced cost at the LP's optimum exceeds what the start costs above the LP value
+  // would lift any plan using it above the start (reduced-cost fixing), and of the rest
+  // the kCbcColumns cheapest by reduced cost; the start's columns, and those made after
+  // the last solve, always.
+  constexpr size_t kCbcColumns = 1500;
+  double start_total = 0.0;
+  for (size_t k = 0; k < cols_.size(); ++k) start_total += cols_[k].cost * start[k];
+  const double gap = start_total - lp_value_ + 1e-9 * std::max(1.0, std::fabs(start_total));
+  std::vector<std::pair<double, int>> candidates;
+  std::vector<int> use;
+  for (size_t k = 0; k < cols_.size(); ++k) {
+    if (start[k] > 0 || k >= reduced_.size()) {
+      use.push_back(static_cast<int>(k));
+    } else if (reduced_[k] <= gap) {
+      candidates.emplace_back(reduced_[k], static_cast<int>(k));
+    }
+  }
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t c = 0; c < candidates.size() && c < kCbcColumns; ++c) use.push_back(candidates[c].second);
+  std::sort(use.begin(), use.end());
+  const int ncols = static_cast<int>(use.size());
   CoinPackedMatrix matrix(true, 0, 0);
   matrix.setDimensions(all_rows(), 0);
   std::vector<double> lower(static_cast<size_t>(ncols), 0.0), upper(static_cast<size_t>(ncols)),
       objective(static_cast<size_t>(ncols));
   double start_cost = 0.0;
   for (int k = 0; k < ncols; ++k) {
-    const Col& c = cols_[static_cast<size_t>(k)];
+    const Col& c = cols_[static_cast<size_t>(use[static_cast<size_t>(k)])];
     std::vector<int> rows;
     std::vector<double> elements;
     double most = 0.0;
@@ -367,7 +401,7 @@ std::vector<double> RackSolver::branch_and_bound(const std::vector<double>& star
     matrix.appendCol(static_cast<int>(rows.size()), rows.data(), elements.data());
     upper[static_cast<size_t>(k)] = most;
     objective[static_cast<size_t>(k)] = c.cost;
-    start_cost += c.cost * start[static_cast<size_t>(k)];
+    start_cost += c.cost * start[static_cast<size_t>(use[static_cast<size_t>(k)])];
   }
   std::vector<double> row_lower(static_cast<size_t>(all_rows())), row_upper(static_cast<size_t>(all_rows()));
   for (int r = 0; r < rows(); ++r) {
@@ -394,27 +428,32 @@ std::vector<double> RackSolver::branch_and_bound(const std::vector<double>& star
   // node without strong branching costs about half as much.
   model.setNumberStrong(0);
   model.setNumberBeforeTrust(0);
-  model.setBestSolution(start.data(), ncols, start_cost, false);
+  std::vector<double> start_used(static_cast<size_t>(ncols));
+  for (int k = 0; k < ncols; ++k)
+    start_used[static_cast<size_t>(k)] = start[static_cast<size_t>(use[static_cast<size_t>(k)])];
+  model.setBestSolution(start_used.data(), ncols, start_cost, false);
   model.setAllowableGap(1e-7);
   model.branchAndBound();
   const double* solution = model.bestSolution();
   if (solution == nullptr) return start;
-  std::vector<double> x(static_cast<size_t>(ncols));
+  std::vector<double> x(cols_.size(), 0.0);
   double cost = 0.0;
   for (int k = 0; k < ncols; ++k) {
-    x[static_cast<size_t>(k)] = std::floor(solution[k] + 0.5);
-    cost += x[static_cast<size_t>(k)] * cols_[static_cast<size_t>(k)].cost;
+    const size_t col = static_cast<size_t>(use[static_cast<size_t>(k)]);
+    x[col] = std::floor(solution[k] + 0.5);
+    cost += x[col] * cols_[col].cost;
   }
   // Only a plan that covers the demand within the counts, and costs less, replaces it.
   std::vector<double> covered(static_cast<size_t>(n_), 0.0), used(job_.stock.size(), 0.0);
-  for (int k = 0; k < ncols; ++k) {
-    const Col& c = cols_[static_cast<size_t>(k)];
+  for (size_t k = 0; k < cols_.size(); ++k) {
+    const Col& c = cols_[k];
+    if (x[k] == 0) continue;
     if (c.stock < 0) {
-      covered[static_cast<size_t>(c.part)] += x[static_cast<size_t>(k)];
+      covered[static_cast<size_t>(c.part)] += x[k];
       continue;
     }
-    used[static_cast<size_t>(c.stock)] += x[static_cast<size_t>(k)];
-    for (int i = 0; i < n_; ++i) covered[static_cast<size_t>(i)] += x[static_cast<size_t>(k)] * c.count[static_cast<size_t>(i)];
+    used[static_cast<size_t>(c.stock)] += x[k];
+    for (int i = 0; i < n_; ++i) covered[static_cast<size_t>(i)] += x[k] * c.count[static_cast<size_t>(i)];
   }
   for (int i = 0; i < n_; ++i) {
     if (covered[static_cast<size_t>(i)] < static_cast<double>(job_.qty[static_cast<size_t>(i)])) return start;
@@ -521,6 +560,18 @@ RackSolution RackSolver::solve() {
   for (size_t k = 0; k < cols_.size(); ++k) {
     if (cols_[k].stock < 0) start[k] = static_cast<double>(uncut[static_cast<size_t>(cols_[k].part)]);
   }
+  // The greedy plan of the whole demand where it costs less than the LP's rounding.
+  std::vector<double> greedy(cols_.size(), 0.0);
+  for (const auto& [k, t] : greedy_) greedy[static_cast<size_t>(k)] += static_cast<double>(t);
+  for (size_t k = 0; k < cols_.size(); ++k) {
+    if (cols_[k].stock < 0) greedy[k] = static_cast<double>(greedy_uncut_[static_cast<size_t>(cols_[k].part)]);
+  }
+  auto cost_of = [&](const std::vector<double>& v) {
+    double c = 0.0;
+    for (size_t k = 0; k < cols_.size(); ++k) c += v[k] * cols_[k].cost;
+    return c;
+  };
+  if (cost_of(greedy) < cost_of(start)) start = greedy;
   const std::vector<double> x = branch_and_bound(start);
   solution.plan = finish(x);
   solution.columns = static_cast<int>(cols_.size());
