@@ -4,6 +4,7 @@
 #include "Diagram.h"
 #include "Finput.h"
 #include "Output.h"
+#include "cutlist.h"
 #include "fakeplatform.h"
 #include "windowtest.h"
 
@@ -81,6 +82,13 @@ class tst_DiagramLibrary : public QObject {
       // A last piece may take its cut beyond the bar's end; the file shows 0 then.
       QVERIFY2(sum - width <= p.bar + 1e-3, p.barText.c_str());
       if (p.residue > 0) QVERIFY(std::abs(p.bar - sum - p.residue) < 1e-3 * p.bar);
+      // The cut list counts the cuts as the optimiser does: its last mark lies within
+      // the bar and its offcut is the residue the file gives.
+      const kestor::PatternCuts cuts = kestor::CutsOf(plan, p);
+      QCOMPARE(cuts.marks.size(), p.pieces.size());
+      if (!cuts.marks.empty()) QVERIFY(cuts.marks.back().mark <= p.bar + 1e-3);
+      QVERIFY2(std::abs(cuts.offcut - p.residue) < 1e-3 + 1e-5 * p.bar,
+               qPrintable(QString::number(cuts.offcut) + " " + QString::number(p.residue)));
     }
     for (const auto& b : plan.bars) {
       const double length = QString::fromStdString(b.length).toDouble();
