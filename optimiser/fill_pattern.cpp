@@ -40,6 +40,8 @@
 // This file holds the level, which combines them, and the entry.
 #include "search_setup.h"
 
+#include <atomic>
+
 namespace kestor::opt {
 
 namespace {
@@ -92,7 +94,7 @@ inline bool cannot_reach(double limit, int s, bool plain, float remaining, int p
 // quantities are still those at the start (true everywhere but at the refill of an
 // alternative whose run does not come back to the same state). `Exact` is as for
 // cannot_reach: fill_pattern_below picks the copy for the whole search.
-template <bool Exact>
+template <bool Exact, bool Asks>
 bool level(int s, double limit, float& left, bool fresh, bool remembered, bool bounded) {
   Search& S = search_state();
   // The binary sum tables serve only searches over descending lengths.
@@ -120,11 +122,11 @@ bool level(int s, double limit, float& left, bool fresh, bool remembered, bool b
   // (No limit is infinity, above every remaining length.)
   if (limit > static_cast<double>(S.remaining) && remembered && fresh && ordered &&
       last < s && s <= n)
-    return remembered_level<Exact>(s, limit, left);
+    return remembered_level<Exact, Asks>(s, limit, left);
   // The states shown before are asked only where the bounds do not decide the level; the
   // slots are fetched while the bounds are worked out.
   bool ask_shown = false;
-  if constexpr (!Exact) {
+  if constexpr (!Exact && Asks) {
     ask_shown = limit != NO_LIMIT && remembered && fresh && ordered && last < s && s <= n &&
                 shown_use_of_thread().now(s);
     if (ask_shown) prefetch_shown(s);
@@ -165,7 +167,7 @@ bool level(int s, double limit, float& left, bool fresh, bool remembered, bool b
     cont_left = S.remaining;
     cont_found = cont_limit == NO_LIMIT || static_cast<double>(cont_left) < cont_limit;
   } else {
-    cont_found = level<Exact>(j, cont_limit, cont_left);
+    cont_found = level<Exact, Asks>(j, cont_limit, cont_left);
   }
 
   const bool has_alternative = run_pieces > 0 && S.piece[run_pieces - 1] >= s;
@@ -205,7 +207,8 @@ bool level(int s, double limit, float& left, bool fresh, bool remembered, bool b
   S.remaining = given_back;
 
   float alt_left = 0.0f;
-  const bool alt_found = level<Exact>(same_run ? p + 1 : s + 1, alt_limit, alt_left, same_run);
+  const bool alt_found =
+      level<Exact, Asks>(same_run ? p + 1 : s + 1, alt_limit, alt_left, same_run);
   if (alt_found) {
     left = alt_left;
     return true;
@@ -218,6 +221,10 @@ bool level(int s, double limit, float& left, bool fresh, bool remembered, bool b
   return true;
 }
 
+// The levels that the searches of the current _calc call have entered so far, on all its
+// threads (added when each search ends).
+std::atomic<uint64_t> call_levels{0};
+
 }  // namespace
 
 bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern,
@@ -225,8 +232,19 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
   begin_search(work_qty, work_len, pattern, remaining, start);
   const Search& S = search_state();
   float left = 0.0f;
-  const bool found =
-      binary_sums().usable ? level<true>(start, limit, left) : level<false>(start, limit, left);
+  // A call asks the states shown before only once its searches, on all its threads, have
+  // grown past what the asks cost (see SHOWN_AFTER); each search keeps the copy of the
+  // level it starts with. Either copy finds the same completion.
+  const uint64_t levels_before = S.levels;
+  bool found;
+  if (binary_sums().usable) {
+    found = level<true, false>(start, limit, left);
+  } else if (call_levels.load(std::memory_order_relaxed) >= SHOWN_AFTER) {
+    found = level<false, true>(start, limit, left);
+  } else {
+    found = level<false, false>(start, limit, left);
+  }
+  call_levels.fetch_add(S.levels - levels_before, std::memory_order_relaxed);
   if (found) {
     pattern->word[FIRST_PIECE_WORD + S.pieces] = PATTERN_END;
     *remaining = S.remaining;
@@ -238,6 +256,8 @@ void forget_kept_completions() {
   engine_of_thread();
   forget_kept_states();
 }
+
+void start_search_call() { call_levels.store(0, std::memory_order_relaxed); }
 
 bool use_search_engine(int slot) {
   Engine* engine = engine_at(slot);

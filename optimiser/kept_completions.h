@@ -69,14 +69,14 @@ uint32_t completion_hash(int s) {
   return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
-template <bool Exact>
+template <bool Exact, bool Asks>
 bool level(int s, double limit, float& left, bool fresh = true, bool remembered = true,
            bool bounded = false);
 
 // level(s, limit, left) for a plain level at s whose quantities from s on are those at
 // the start, through the kept completions. Few levels come here: kept out of level, it
 // leaves level's own code smaller.
-template <bool Exact>
+template <bool Exact, bool Asks>
 [[gnu::noinline]] bool remembered_level(int s, double limit, float& left) {
   Search& S = search_state();
   KeptCompletions& completions = kept_completions();
@@ -102,7 +102,7 @@ template <bool Exact>
   const float remaining = S.remaining;
   const int pieces = S.pieces;
   const uint64_t levels = S.levels;
-  const bool found = level<Exact>(s, limit, left, true, false);
+  const bool found = level<Exact, Asks>(s, limit, left, true, false);
   if (found && S.levels - levels >= BIG_SUBTREE) {
     kept.stamp = completions_stamp;
     kept.lengths_stamp = lengths_stamp;
@@ -171,6 +171,12 @@ inline ShownStates& shown_states();
 // from FIRST_WAIT again once the slots have paid there, so that where they never pay the
 // probing costs next to nothing. Searches in which no step rounds (Exact) do without the
 // slots.
+// Asks cost more than they save until a call has searched for a while: a call of a few
+// million levels (100 lengths of the common kind, one thread) meets too few states again
+// to pay for the cache misses of its asks and for the code that decides when to ask. So
+// a call asks only once its searches have entered SHOWN_AFTER levels; until then they
+// run a copy of the level without the asks (fill_pattern_below).
+constexpr uint64_t SHOWN_AFTER = 4000000;
 constexpr int64_t ASK_COST = 8;
 constexpr int64_t PROBE_CREDIT = 8192;
 constexpr int64_t MOST_CREDIT = int64_t{1} << 40;
@@ -294,7 +300,7 @@ template <bool Exact>
     }
   }
   const uint64_t levels = S.levels;
-  const bool found = level<Exact>(s, limit, left, true, false, true);
+  const bool found = level<Exact, true>(s, limit, left, true, false, true);
   const uint64_t took = S.levels - levels;
   const uint32_t cost = took > 0xffffffffULL ? 0xffffffffU : static_cast<uint32_t>(took);
   // The search below may have moved the state to the other slot of the pair, or taken

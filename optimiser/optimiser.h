@@ -228,6 +228,10 @@ void forget_kept_completions();
 bool ready_search_engine(int slot);
 bool use_search_engine(int slot);
 
+// A new _calc call starts: its searches count their levels afresh (by them the call
+// decides when to start asking the states kept, see kept_completions.h).
+void start_search_call();
+
 // Writes the plan as the result file (see result_format.h). Sets negative residues of the
 // table to 0. Returns false when the file could not be written; otherwise bars_used (when
 // given, BAR_SLOTS slots) receives the bars the plan cuts of each bar slot.

@@ -128,6 +128,7 @@ int plan_build_threads(int builds) {
 double run_plan_builds(const char* result_file, const int16_t* part_qty, const float* part_len,
                        WrittenPlan* written) {
   const int builds = part_qty[0] + 1;
+  start_search_call();
   int threads = plan_build_threads(builds);
   // A thread whose engine cannot be had is not started.
   int engines = 1;
