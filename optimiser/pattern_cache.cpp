@@ -19,11 +19,13 @@
 //
 // The plan builds of a call may run on several threads (plan_threads.cpp), which share
 // the cache: a lookup and a claim hold one lock, and so does marking an entry recorded.
-// The thread that claimed an entry fills it alone; the others only read it once they have
-// seen it recorded, and until then search for themselves. Whichever thread records an
-// outcome, it is the one every thread would find.
+// The thread that claimed an entry fills it alone; another that meets the same table
+// meanwhile waits until it is recorded rather than repeat the same search beside it (the
+// claimer searches on without waiting for anything, so the wait ends), and reads it only
+// then. Whichever thread records an outcome, it is the one every thread would find.
 #include "optimiser.h"
 
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 
@@ -50,6 +52,7 @@ uint32_t current_call = 0;
 bool open = false;
 int filled = 0;
 std::mutex lock;
+std::condition_variable recorded;
 
 // Four slots at a time: a call hashes every table it meets.
 uint32_t table_hash(const int16_t* qty, int n) {
@@ -84,13 +87,16 @@ void open_pattern_cache() {
 void close_pattern_cache() { open = false; }
 
 void record_best_bar_outcome(best_bar_outcome* entry) {
-  const std::lock_guard<std::mutex> hold(lock);
-  entry->recorded = true;
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    entry->recorded = true;
+  }
+  recorded.notify_all();
 }
 
 best_bar_outcome* find_best_bar_outcome(const int16_t* work_qty, bool& found) {
   found = false;
-  const std::lock_guard<std::mutex> hold(lock);
+  std::unique_lock<std::mutex> hold(lock);
   if (!open) return nullptr;
   const int n = work_qty[0];
   if (n < 0 || n > MAX_PARTS) return nullptr;
@@ -111,7 +117,7 @@ best_bar_outcome* find_best_bar_outcome(const int16_t* work_qty, bool& found) {
     }
     best_bar_outcome& entry = entries[tag.entry];
     if (tag.hash == hash && std::memcmp(entry.qty_before, work_qty, key_bytes) == 0) {
-      if (!entry.recorded) return nullptr;
+      recorded.wait(hold, [&entry] { return entry.recorded; });
       found = true;
       return &entry;
     }

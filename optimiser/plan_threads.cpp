@@ -20,6 +20,8 @@
 #include "optimiser.h"
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -94,12 +96,13 @@ void keep_done_plans(Pool& pool) {
   }
 }
 
-void build_plans(Pool& pool, int engine) {
+// Builds plans until none is left, from start index `s` on (0: the next one not taken).
+void build_plans(Pool& pool, int engine, int s) {
   use_search_engine(engine);
   // Each engine starts the call as if it were the first.
   forget_kept_completions();
-  for (;;) {
-    const int s = pool.next.fetch_add(1, std::memory_order_relaxed);
+  for (;; s = 0) {
+    if (s == 0) s = pool.next.fetch_add(1, std::memory_order_relaxed);
     if (s > pool.builds) break;
     BuiltPlan& b = built[s];
     b.scored = make_plan(pool.part_qty, pool.part_len, static_cast<int16_t>(s), b.plan,
@@ -108,6 +111,17 @@ void build_plans(Pool& pool, int engine) {
     b.done = true;
     keep_done_plans(pool);
   }
+}
+
+// A helper thread: as build_plans, a little below the priority of the calling thread. The
+// result file gets its first plan when build 1 is done, and each further one only when
+// every build before it is: where the cores are shared with other work, the calling
+// thread, which builds plan 1 (and then takes the next ones as they come), goes first.
+void helper_builds(Pool& pool, int engine) {
+  errno = 0;
+  const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+  if (errno == 0) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), std::min(nice + 5, 19));
+  build_plans(pool, engine, 0);
 }
 
 }  // namespace
@@ -147,6 +161,8 @@ double run_plan_builds(const char* result_file, const int16_t* part_qty, const f
   }
 
   Pool pool;
+  // The calling thread builds the first plan, at its own priority.
+  const int first = pool.next.fetch_add(1, std::memory_order_relaxed);
   pool.result_file = result_file;
   pool.part_qty = part_qty;
   pool.part_len = part_len;
@@ -157,12 +173,12 @@ double run_plan_builds(const char* result_file, const int16_t* part_qty, const f
   try {
     helpers.reserve(static_cast<size_t>(threads - 1));
     for (int engine = 1; engine < threads; ++engine)
-      helpers.emplace_back(build_plans, std::ref(pool), engine);
+      helpers.emplace_back(helper_builds, std::ref(pool), engine);
   } catch (...) {
     // Fewer threads than asked (none could be started, or no memory for them): the
     // builds are shared among those there are.
   }
-  build_plans(pool, 0);
+  build_plans(pool, 0, first);
   for (std::thread& helper : helpers) helper.join();
   return pool.best_total;
 }
