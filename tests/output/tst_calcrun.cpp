@@ -174,7 +174,7 @@ void tst_CalcRun::resultFileAfterTheRun() {
     // when none comes.
     if (mode != "nothing") {
       QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(run->runFile()), 20000);
-      QTest::qWait(300);
+      QTest::qWait(500);
     }
     run->stop();
     QCOMPARE(ended.count(), 0);
