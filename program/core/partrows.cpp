@@ -1,48 +1,34 @@
 #include "partrows.h"
 
 #include "messages.h"
-#include "numtext.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace kestor {
 namespace {
 
-constexpr size_t kCapacity = 100;    // part lengths the table and the optimiser can take
-constexpr double kMaxQuantity = 32767;  // quantities are 16-bit signed
+EntryRefusal FromRefusal(const Refusal& refusal) {
+  return {refusal.message, refusal.field == EntryField::Length ? EntryRefusal::Field::Length
+                                                               : EntryRefusal::Field::Qty};
+}
 
 }  // namespace
 
 PartRowCheck::PartRowCheck(std::span<const float> lengths, std::span<const int16_t> quantities) {
   const size_t n = std::min(lengths.size(), quantities.size());
-  for (size_t i = 0; i < n; ++i) table_.emplace_back(lengths[i], quantities[i]);
+  for (size_t i = 0; i < n; ++i) table_.insert(lengths[i], quantities[i]);
 }
 
 std::optional<EntryRefusal> PartRowCheck::take(std::string_view lengthText,
                                                std::string_view qtyText, int16_t multiplier) {
-  using Field = EntryRefusal::Field;
-  // The field checks of ADD, in its order: the length first, then the quantity.
-  const std::optional<float> single = SingleValue(lengthText);
-  if (!single) return EntryRefusal{kLengthNotDecimal, Field::Length};
-  const std::optional<double> qtyValue = NumericValue(qtyText);
-  if (!qtyValue || *qtyValue != std::floor(*qtyValue) || *qtyValue < 1)
-    return EntryRefusal{kQtyNotInteger, Field::Qty};
-
-  // Then what the table can take.
-  const float L = *single;
-  if (!(L > 0) || !std::isfinite(L)) return EntryRefusal{kLengthNotPositive, Field::Length};
-  const double quantity = *qtyValue * multiplier;
-  if (quantity > kMaxQuantity) return EntryRefusal{kQtyTooLarge, Field::Qty};
-  const auto at = std::find_if(table_.begin(), table_.end(),
-                               [L](const std::pair<float, int>& e) { return !(L < e.first); });
-  if (at != table_.end() && at->first == L) {
-    if (at->second + quantity > kMaxQuantity) return EntryRefusal{kMergeTooLarge, Field::Qty};
-    at->second += static_cast<int>(quantity);
-  } else {
-    if (table_.size() >= kCapacity) return EntryRefusal{kTableFull, Field::Length};
-    table_.emplace(at, L, static_cast<int>(quantity));
-  }
+  // The field checks of ADD, in its order (the length first, then the quantity), then
+  // what the table can take, by the part table's own rules.
+  const EntryCheck entry = CheckEntry(lengthText, qtyText);
+  if (entry.refusal) return FromRefusal(entry.refusal);
+  const double quantity = entry.quantity * multiplier;
+  if (const Refusal refusal = table_.refusal(entry.length, quantity))
+    return FromRefusal(refusal);
+  table_.insert(entry.length, static_cast<int16_t>(quantity));
   lastQuantity_ = static_cast<int16_t>(quantity);
   return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "csvtable.h"
+#include "parttable.h"
 
 #include <cstdint>
 #include <optional>
@@ -41,8 +42,8 @@ class PartRowCheck {
   int16_t lastQuantity() const { return lastQuantity_; }
 
  private:
-  // Lengths in descending order with their quantities.
-  std::vector<std::pair<float, int>> table_;
+  // A copy of the part table, which takes every row that passes.
+  PartTable table_;
   int16_t lastQuantity_ = 0;
 };
 
