@@ -112,7 +112,7 @@ void Printt::onPreview() {
   // printer at all, on a PDF page of the default size, as the PDF option writes it.
   QPrinter* target = reportPrinter();
   QPrinter pdf(QPrinter::HighResolution);
-  if (!target) {
+  if (!target || !target->isValid()) {
     pdf.setOutputFormat(QPrinter::PdfFormat);
     target = &pdf;
   }
