@@ -77,10 +77,9 @@ void CalcRun::reportProgress() {
   if (!goesOn()) return;
   // Each plan replaces the run's file whole (written beside it and renamed over it), so
   // whatever is found there is a complete plan of this run. A rack run's file has a form
-  // of its own: there, only whether it has a plan yet.
+  // of its own, without a best waste to show: its run reports the time alone.
   if (request_.entry != CalcEntry::Calc) {
-    struct stat written {};
-    emit progress(elapsedMs(), lstat(request_.resultFile.c_str(), &written) == 0, 0.0);
+    emit progress(elapsedMs(), false, 0.0);
     return;
   }
   const ResultFile plan = ReadResultFile(request_.resultFile, request_.lastBar + 1);

@@ -77,8 +77,8 @@ class CalcRun : public QObject {
 
  signals:
   // While the run goes on, every few tenths of a second from the event loop: the time it
-  // has taken, and whether it has written a plan yet with that plan's total waste (0 for
-  // a rack run, whose file the run does not read).
+  // has taken, and whether it has written a plan yet with that plan's total waste (never
+  // for a rack run, whose file has no such total).
   void progress(qint64 elapsedMs, bool havePlan, double bestWaste);
   // The run ended on its own, seen from the event loop. Not emitted from start(), stop()
   // or abandon(), whose callers see the end themselves; a receiver must not destroy the
