@@ -89,6 +89,9 @@ ReportInput Snapshot(Finput& main, const WindowTexts& w) {
     in.TotalLength = Local(out->totalLengthText());
     in.Wastage = Local(out->wastageText());
     in.PlanNote = PlanMadeLine(out->planMade());
+    if (out->rackPlanShown()) {
+      for (const QString& line : out->rackPlanLines()) in.StockPlan.push_back(Local(line));
+    }
   }
   // The cut list of the plan the result window shows, under the same rule as the boxes
   // above.

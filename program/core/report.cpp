@@ -71,6 +71,10 @@ std::vector<PrintLine> ReportLines(const ReportInput& in, ReportLabels labels) {
     out.emplace_back();
     AppendResultLines(out, in, labels);
     out.emplace_back();
+    if (!in.StockPlan.empty()) {
+      for (const std::string& line : in.StockPlan) out.push_back(Text("  " + line));
+      out.emplace_back();
+    }
   }
   out.insert(out.end(), in.CutList.begin(), in.CutList.end());
   out.push_back(Text(in.BotText1));

@@ -35,6 +35,10 @@ struct ReportInput {
   // How the plan was made when not by the least-waste search run to its end
   // (PlanMadeLine): a line of its own in the cutting instructions; empty otherwise.
   std::string PlanNote;
+  // A plan from the stock on hand: what is taken from the rack, the buy list, the offcuts
+  // to keep, the waste and the pieces not cut, as the result window's panel lists them;
+  // printed after the totals of the cutting instructions. Empty for other plans.
+  std::vector<std::string> StockPlan;
   // The "Cut list" section, after the cutting instructions; empty when not asked for.
   std::vector<PrintLine> CutList;
 };

@@ -150,4 +150,22 @@ TEST(ReportFile, SaysHowThePlanWasMade) {
 }
 
 }  // namespace
+// A plan from the stock: the result window's panel (taken from the rack, buy list,
+// offcuts, waste, pieces not cut) after the totals of the cutting instructions.
+TEST(ReportFile, StockPlanAfterTheTotals) {
+  ReportInput in = AfterRun();
+  in.CL = true;
+  const std::string plain = FileText(ReportLines(in, ReportLabels::File));
+  in.StockPlan = {"TO BUY:", "  1 x 12000", "NOT CUT (THE STOCK IS TOO SMALL):", "  2 x 900"};
+  std::string expected = plain;
+  const size_t after = expected.find("TOTAL WASTE:");
+  const size_t at = expected.find("\r\n", after) + 4;  // the empty line after the totals
+  expected.insert(at, "  TO BUY:\r\n    1 x 12000\r\n  NOT CUT (THE STOCK IS TOO SMALL):\r\n"
+                      "    2 x 900\r\n\r\n");
+  EXPECT_EQ(FileText(ReportLines(in, ReportLabels::File)), expected);
+  // Without the cutting instructions, none of it.
+  in.CL = false;
+  EXPECT_EQ(FileText(ReportLines(in, ReportLabels::File)).find("TO BUY"), std::string::npos);
+}
+
 }  // namespace kestor
