@@ -73,7 +73,9 @@ QString AlikeNote(const CutLength& l) {
                    QStringLiteral(")");
   return Text(l.text) + QStringLiteral(" stands for ") + members.join(QStringLiteral(" or ")) +
          QStringLiteral(": the plan's lines print these lengths alike as ") + Text(l.printed) +
-         QStringLiteral(", so the diagram cannot tell which piece is which.");
+         QStringLiteral(", so the diagram cannot tell which piece is which; marks after such a "
+                        "piece are measured with ") +
+         Text(l.printed) + QStringLiteral(".");
 }
 
 // Flags for a text line that wraps at blanks within the drawing's width.
