@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 
-#include <span>
 #include <string>
 
 namespace kestor {
@@ -54,15 +53,13 @@ void Finput::pasteRows(const QString& text) {
                           QStringLiteral(": ") + QString::fromLatin1(why),
                       Platform::Buttons::Ok);
   };
-  const auto n = static_cast<size_t>(state_.NextSlot - 1);
-  PartRowCheck check(std::span<const float>(state_.PartLen + 1, n),
-                     std::span<const int16_t>(state_.PartQty + 1, n));
+  PartRowCheck check(state_);
   for (const CsvPartRow& row : list.rows) {
     setEntryTexts(Qs(row.length), Qs(row.quantity));
-    if (const std::optional<EntryRefusal> refusal = check.take(row.length, row.quantity)) {
+    if (const Refusal refusal = check.take(row.length, row.quantity)) {
       // As ADD leaves a refused entry: in the fields, the focus in the one at fault.
-      refuse(row.line, refusal->message);
-      (refusal->field == EntryRefusal::Field::Length ? length_ : qty_)->setFocus();
+      refuse(row.line, refusal.message);
+      (refusal.field == EntryField::Quantity ? qty_ : length_)->setFocus();
       return;
     }
     if (addEntry(true) != AddResult::Added) return;  // the check above took it: not reached
@@ -78,11 +75,8 @@ void Finput::LoadCsvParts(QFile& file, int16_t multiplier) {
     platform_.message(this, QString::fromLatin1(kFileDamaged), Platform::Buttons::Ok);
     return;
   }
-  const auto n = static_cast<size_t>(state_.NextSlot - 1);
   const CsvPartsToTake taken = CheckCsvParts(
-      std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
-      std::span<const float>(state_.PartLen + 1, n), std::span<const int16_t>(state_.PartQty + 1, n),
-      multiplier);
+      std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), state_, multiplier);
   if (!taken.message.empty()) {
     platform_.message(this, Qs(taken.message), Platform::Buttons::Ok);
     return;

@@ -1,48 +1,35 @@
 // Rows of parts taken into the part table together (pasted from a spreadsheet or read
 // from a CSV file): each row is checked as ADD checks a typed entry, against the table as
-// the rows before it have left it, without changing the table itself. So a caller can
-// find the first row that would be refused before it takes any row, and take the others
-// through ADD, knowing that ADD will take each of them.
+// the rows before it have left it, on a copy of the table, so that the table itself does
+// not change. A caller can so find the first row that would be refused before it takes
+// any row, and take the others through ADD, knowing that ADD will take each of them.
 #pragma once
 
 #include "csvtable.h"
 #include "parttable.h"
 
 #include <cstdint>
-#include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace kestor {
 
-struct EntryRefusal {
-  enum class Field { Length, Qty };
-  const char* message;  // the message ADD shows for it
-  Field field;          // the field ADD puts the focus in
-};
-
 class PartRowCheck {
  public:
-  // The part table as it stands: the lengths and quantities of slots 1 to NextSlot - 1.
-  PartRowCheck(std::span<const float> lengths, std::span<const int16_t> quantities);
+  // A copy of the part table as it stands.
+  explicit PartRowCheck(const PartTable& table) : table_(table) {}
 
-  // Checks an entry of a length text and a quantity text as ADD does: the length must be
-  // a decimal value that a stored length holds, the quantity a whole number above 0, and
-  // the table must take them (a length above 0, at most 100 lengths, no quantity or
-  // merged quantity above 32767). The quantity is multiplied by multiplier first, as when
-  // a file is read. When the entry would be taken, the check's own copy of the table
-  // takes it, so that the next entry is checked after it.
-  std::optional<EntryRefusal> take(std::string_view lengthText, std::string_view qtyText,
-                                   int16_t multiplier = 1);
+  // Checks an entry of a length text and a quantity text as ADD does (parttable.h), the
+  // quantity first multiplied by multiplier, as when a file is read. When the entry would
+  // be taken, the copy takes it, so that the next entry is checked after it. An empty
+  // refusal when it is taken.
+  Refusal take(std::string_view lengthText, std::string_view qtyText, int16_t multiplier = 1);
 
-  // The quantity text times the multiplier, after a take() that accepted it.
+  // The quantity times the multiplier, after a take() that accepted it.
   int16_t lastQuantity() const { return lastQuantity_; }
 
  private:
-  // A copy of the part table, which takes every row that passes.
   PartTable table_;
   int16_t lastQuantity_ = 0;
 };
@@ -55,7 +42,6 @@ struct CsvPartsToTake {
   std::vector<CsvPartRow> rows;
   std::string message;
 };
-CsvPartsToTake CheckCsvParts(std::string_view text, std::span<const float> lengths,
-                             std::span<const int16_t> quantities, int16_t multiplier);
+CsvPartsToTake CheckCsvParts(std::string_view text, const PartTable& table, int16_t multiplier);
 
 }  // namespace kestor

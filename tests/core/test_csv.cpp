@@ -44,9 +44,16 @@ std::string BadLine(int line, const char* why) {
   return std::string(kCsvBadLine) + std::to_string(line) + ": " + why;
 }
 
+// A part table of the lengths and quantities given, in the order given.
+PartTable TableOf(const std::vector<float>& lengths, const std::vector<int16_t>& qtys) {
+  PartTable table;
+  for (size_t i = 0; i < lengths.size(); ++i) table.insert(lengths[i], qtys[i]);
+  return table;
+}
+
 CsvPartsToTake Check(const std::string& text, const std::vector<float>& lengths = {},
                      const std::vector<int16_t>& qtys = {}, int16_t multiplier = 1) {
-  return CheckCsvParts(text, lengths, qtys, multiplier);
+  return CheckCsvParts(text, TableOf(lengths, qtys), multiplier);
 }
 
 }  // namespace
@@ -154,19 +161,20 @@ TEST(CsvParts, CheckedAgainstThePartTable) {
   EXPECT_EQ(Check("2500;4\n1200;20000\n", {}, {}, 2).message, BadLine(2, kQtyTooLarge));
 }
 
-// The same checks one entry at a time, as a paste makes them.
+// The same checks one entry at a time, as a paste makes them, on a copy of the table.
 TEST(PartRowCheck, RefusesAsAddDoes) {
-  PartRowCheck check({}, {});
+  const PartTable table;
+  PartRowCheck check(table);
   EXPECT_FALSE(check.take("2500", "4"));
-  const auto refusal = check.take("abc", "4");
-  ASSERT_TRUE(refusal);
-  EXPECT_STREQ(refusal->message, kLengthNotDecimal);
-  EXPECT_EQ(refusal->field, EntryRefusal::Field::Length);
+  const Refusal refusal = check.take("abc", "4");
+  EXPECT_STREQ(refusal.message, kLengthNotDecimal);
+  EXPECT_EQ(refusal.field, EntryField::Length);
   // The length is looked at first, as ADD does: both bad give the length's message.
-  EXPECT_STREQ(check.take("", "")->message, kLengthNotDecimal);
-  EXPECT_EQ(check.take("2500", "x")->field, EntryRefusal::Field::Qty);
-  EXPECT_STREQ(check.take("2500", "32764")->message, kMergeTooLarge);
+  EXPECT_STREQ(check.take("", "").message, kLengthNotDecimal);
+  EXPECT_EQ(check.take("2500", "x").field, EntryField::Quantity);
+  EXPECT_STREQ(check.take("2500", "32764").message, kMergeTooLarge);
   EXPECT_FALSE(check.take("2500", "32763"));
+  EXPECT_EQ(table.NextSlot, 1);  // the table itself is not changed
 }
 
 TEST(CsvParts, ToldFromAnInputListFileByContent) {

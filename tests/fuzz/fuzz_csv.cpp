@@ -41,9 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (table.ok()) Check(!table.error && table.errorLine == 0);
   else Check(table.errorLine >= 1);
 
-  const kestor::CsvPartsToTake taken = kestor::CheckCsvParts(text, {}, {}, 1);
+  const kestor::PartTable empty;
+  const kestor::CsvPartsToTake taken = kestor::CheckCsvParts(text, empty, 1);
   Check(taken.message.empty() || taken.rows.empty());
-  kestor::PartRowCheck check({}, {});
+  kestor::PartRowCheck check(empty);
   int last = 0;
   for (const kestor::CsvPartRow& row : taken.rows) {
     Check(row.line > last);
