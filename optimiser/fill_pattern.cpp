@@ -240,6 +240,7 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
   if (binary_sums().usable) {
     found = level<true, false>(start, limit, left);
   } else if (call_levels.load(std::memory_order_relaxed) >= SHOWN_AFTER) {
+    shown_use_of_thread().start_search();
     found = level<false, true>(start, limit, left);
   } else {
     found = level<false, false>(start, limit, left);
@@ -267,6 +268,15 @@ bool use_search_engine(int slot) {
 }
 
 bool ready_search_engine(int slot) { return engine_at(slot) != nullptr; }
+
+bool search_lengths_descend(const float* len, int n) {
+  const Engine& engine = engine_of_thread();
+  const KnownLengths& known = engine.known_lengths;
+  if (known.studied && known.n == n && n >= 0 && n < TABLE_SLOTS &&
+      std::memcmp(known.len, len, sizeof(float) * static_cast<size_t>(n + 1)) == 0)
+    return engine.S.lengths_descending;
+  return lengths_descend(len, n);
+}
 
 void limit_levels(uint64_t levels) {
   Search& S = search_state();

@@ -64,7 +64,7 @@ bool first_fit_pattern(int16_t* work_qty, float* work_len, cutting_plan& plan, f
   while (part <= n && work_qty[part] == 0) ++part;
   if (part > n) return false;
 
-  const bool descending = lengths_descend(work_len, n);
+  const bool descending = search_lengths_descend(work_len, n);
   float best_ratio = 1.0f;
   bool kept = false;
   int16_t kept_qty[TABLE_SLOTS];

@@ -100,6 +100,9 @@ inline int first_bar_holding(const float* len, int k) {
 // Whether the part lengths 1 to n descend strictly (n comparisons: no answer is kept, so
 // that threads may ask at once).
 bool lengths_descend(const float* len, int n);
+// The same, answered from what the calling thread's search engine last studied where
+// those were the same lengths (as they are for the whole of a call).
+bool search_lengths_descend(const float* len, int n);
 
 // What a search left in its result file: whether it wrote a plan there at all, the bars
 // that plan (the last one written) cuts of each bar slot and its patterns (pieces as

@@ -96,7 +96,8 @@ inline void study_lengths(const float* work_len) {
     advise_huge_pages(engine.shown.pairs, sizeof engine.shown.pairs);
     advise_huge_pages(engine.count_runs.rows, sizeof engine.count_runs.rows);
   }
-  engine.shown_use.start_search();
+  // (The credits of the states shown are brought up to date by the searches that ask
+  // them: see fill_pattern_below.)
 }
 
 }  // namespace
