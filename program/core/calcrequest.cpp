@@ -1,5 +1,7 @@
 #include "calcrequest.h"
 
+#include "table_limits.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -114,7 +116,8 @@ std::optional<CalcRequest> DecodeCalcRequest(std::string_view bytes) {
       return std::nullopt;
   }
   if (!in.ok() || !in.atEnd()) return std::nullopt;
-  if (r.lastBar < 0 || r.lastBar > 4 || r.n < 0 || r.n > 100) return std::nullopt;
+  if (r.lastBar < 0 || r.lastBar >= opt::BAR_SLOTS || r.n < 0 || r.n > opt::MAX_PARTS)
+    return std::nullopt;
   return r;
 }
 
