@@ -226,6 +226,15 @@ void ChFile::onOk() {
     case FileMode::WriteInput:
       if (saveInputFile) saveInputFile(filePath_);
       break;
+    case FileMode::ReadStock: {
+      const int16_t multiplier = ValidateQuantity();
+      if (multiplier == 0) return;  // the chooser stays open
+      if (loadStockFile) loadStockFile(filePath_, multiplier);
+      break;
+    }
+    case FileMode::WriteStock:
+      if (saveStockFile) saveStockFile(filePath_);
+      break;
     case FileMode::ReportFile:
       if (writeReportFile) writeReportFile(filePath_);
       break;

@@ -46,6 +46,9 @@ class ChFile : public QWidget {
   // The operations OK calls, by FileMode; set by the window that owns the chooser.
   std::function<void(const QString& path, int16_t multiplier)> loadInputFile;
   std::function<void(const QString& path)> saveInputFile;
+  // The rack of the STOCK window from and to an input list file.
+  std::function<void(const QString& path, int16_t multiplier)> loadStockFile;
+  std::function<void(const QString& path)> saveStockFile;
   std::function<void(const QString& path)> writeReportFile;
   std::function<void(const QString& path)> writeReportPdf;
   std::function<void(const QString& path)> writeReportCsv;

@@ -211,6 +211,17 @@ Stock* Finput::stockWindow() {
   if (!stock_) {
     stock_ = new Stock(*rack_, platform_);
     adoptWindow(stock_);
+    // The file commands of the rack go through the file chooser. The rack is replaced
+    // only once a file has been read whole, but asked about first as the part list is.
+    connect(stock_, &Stock::readRequested, this, [this] {
+      if (!rack_->rack().empty() &&
+          platform_.message(stock_, QString::fromLatin1(kConfirmClear),
+                            Platform::Buttons::YesNo) != Platform::Answer::Yes)
+        return;
+      chooser()->open(FileMode::ReadStock);
+    });
+    connect(stock_, &Stock::writeRequested, this,
+            [this] { chooser()->open(FileMode::WriteStock); });
   }
   return stock_;
 }

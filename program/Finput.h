@@ -107,6 +107,12 @@ class Finput : public QWidget {
   // made from a rack that has changed since (Finput_rack.cpp).
   void takeFromStock();
 
+  // The rack from and to input list files (the STOCK window's file commands): a file is
+  // taken whole (every record a length and a count the rack can take, counts multiplied)
+  // or not at all with "FILE DAMAGED"; the rack is written as the part list is.
+  void LoadStockFile(const QString& path, int16_t multiplier);
+  void SaveStockFile(const QString& path);
+
   // Input list files: adds the records of a file through ADD, quantities multiplied;
   // writes the part table to a file. Each reports its own failures.
   void LoadInputFile(const QString& path, int16_t multiplier);

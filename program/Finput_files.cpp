@@ -47,6 +47,10 @@ ChFile* Finput::chooser() {
       LoadInputFile(path, multiplier);
     };
     chooser_->saveInputFile = [this](const QString& path) { SaveInputFile(path); };
+    chooser_->loadStockFile = [this](const QString& path, int16_t multiplier) {
+      LoadStockFile(path, multiplier);
+    };
+    chooser_->saveStockFile = [this](const QString& path) { SaveStockFile(path); };
     chooser_->writeReportFile = [this](const QString& path) { printt_->WriteReportFile(path); };
     chooser_->writeReportPdf = [this](const QString& path) { printt_->WriteReportPdf(path); };
     chooser_->writeReportCsv = [this](const QString& path) { printt_->WriteReportCsv(path); };

@@ -9,8 +9,12 @@
 #include "platform.h"
 #include "resultreader.h"
 
+#include "filecheck.h"
+#include "inputlist.h"
+
 #include <QFile>
 #include <QLineEdit>
+#include <QSaveFile>
 
 namespace kestor {
 
@@ -119,6 +123,65 @@ void Finput::takeFromStock() {
   rackPlan_->taken = true;
   output()->setTakeEnabled(false);
   if (stock_) stock_->refresh();
+}
+
+void Finput::LoadStockFile(const QString& path, int16_t multiplier) {
+  QFile file(path);
+  if (!IsPlainFile(QFile::encodeName(path).toStdString()) || !file.open(QIODevice::ReadOnly)) {
+    platform_.message(stock_, QString::fromLatin1(kUnableToOpen), Platform::Buttons::Ok);
+    return;
+  }
+  InputListReader reader([&file](char* buffer, size_t size) -> std::ptrdiff_t {
+    return static_cast<std::ptrdiff_t>(file.read(buffer, static_cast<qint64>(size)));
+  });
+  // The rack keeps its MIN OFFCUT; its lengths are the file's.
+  Rack loaded = rack_->rack();
+  loaded.clear();
+  InputListReader::Status status;
+  while ((status = reader.next()) == InputListReader::Status::Record) {
+    const InputRecord& record = reader.record();
+    const auto count = MultiplyQuantity(record.quantity, multiplier);
+    if (!count || *count < 1 || loaded.refusal(record.length, double(*count))) {
+      status = InputListReader::Status::Unreadable;
+      break;
+    }
+    loaded.insert(record.length, *count);
+  }
+  if (status != InputListReader::Status::End) {
+    platform_.message(stock_, QString::fromLatin1(kFileDamaged), Platform::Buttons::Ok);
+    return;
+  }
+  if (!rack_->change(loaded)) {
+    platform_.message(stock_, QString::fromLatin1(kRackNotWritten), Platform::Buttons::Ok);
+    return;
+  }
+  if (stock_) stock_->refresh();
+}
+
+void Finput::SaveStockFile(const QString& path) {
+  std::vector<float> lengths;
+  std::vector<int16_t> counts;
+  for (const RackPiece& p : rack_->rack().pieces()) {
+    lengths.push_back(p.length);
+    counts.push_back(p.count);
+  }
+  const std::string text = InputListText(lengths, counts);
+  // Written whole or not at all, as the part list is.
+  bool ok = MayWritePlainFile(QFile::encodeName(path).toStdString());
+  if (ok) {
+    QSaveFile file(path);
+    file.setDirectWriteFallback(true);
+    ok = file.open(QIODevice::WriteOnly);
+    if (ok) {
+      ok = file.write(text.data(), static_cast<qint64>(text.size())) ==
+           static_cast<qint64>(text.size());
+      if (ok)
+        ok = file.commit();
+      else
+        file.cancelWriting();
+    }
+  }
+  if (!ok) platform_.message(stock_, QString::fromLatin1(kUnableToOpen), Platform::Buttons::Ok);
 }
 
 }  // namespace kestor

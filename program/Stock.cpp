@@ -83,14 +83,18 @@ Stock::Stock(RackStore& store, Platform& platform, QWidget* parent)
   PlaceTwips(minOffcut_, 360, 3720, 1215, 375);
   undoTake_ = MakeButton(this, "UndoTake", QStringLiteral("UNDO TAKE"));
   PlaceTwips(undoTake_, 2640, 3600, 1335, 495);
-  for (QPushButton* b : {add_, change_, delete_, deleteAll_, undoTake_})
+  read_ = MakeButton(this, "Read", QStringLiteral("READ  from  file"));
+  PlaceTwips(read_, 360, 4320, 1335, 495);
+  write_ = MakeButton(this, "Write", QStringLiteral("WRITE  to  file"));
+  PlaceTwips(write_, 1920, 4320, 1335, 495);
+  for (QPushButton* b : {add_, change_, delete_, deleteAll_, undoTake_, read_, write_})
     b->setAccessibleName(b->text());
   length_->setAccessibleName(labelLength_->text());
   qty_->setAccessibleName(labelQty_->text());
-  setGeometry(TwipsRect(this, 8400, 1590, 4335, 4440));
+  setGeometry(TwipsRect(this, 8400, 1590, 4335, 5040));
 
   QWidget* const order[] = {length_, qty_, add_, change_, delete_, deleteAll_,
-                            list_, minOffcut_, undoTake_};
+                            list_, minOffcut_, undoTake_, read_, write_};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
   connect(add_, &QPushButton::clicked, this, &Stock::onAdd);
@@ -98,6 +102,8 @@ Stock::Stock(RackStore& store, Platform& platform, QWidget* parent)
   connect(delete_, &QPushButton::clicked, this, &Stock::onDelete);
   connect(deleteAll_, &QPushButton::clicked, this, &Stock::onDeleteAll);
   connect(undoTake_, &QPushButton::clicked, this, &Stock::onUndoTake);
+  connect(read_, &QPushButton::clicked, this, &Stock::readRequested);
+  connect(write_, &QPushButton::clicked, this, &Stock::writeRequested);
   connect(minOffcut_, &QLineEdit::editingFinished, this, [this] {
     if (!busy_) commitMinOffcut();
   });

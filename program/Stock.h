@@ -3,7 +3,8 @@
 // and messages), and the field MIN OFFCUT, the shortest leftover worth keeping. The rack
 // itself is the RackStore of the main window; every change goes through it into the rack
 // file and is refused, with a message, when the file cannot be written. UNDO TAKE puts
-// the rack back as it was before the last TAKE FROM STOCK. Closing the window by its
+// the rack back as it was before the last TAKE FROM STOCK; READ  from  file and WRITE  to
+// file read and write the rack through the file chooser in the input list file format. Closing the window by its
 // frame only hides it; END closes it with the other windows.
 #pragma once
 
@@ -35,6 +36,9 @@ class Stock : public QWidget {
  signals:
   // The rack changed (by this window).
   void rackChanged();
+  // READ  from  file and WRITE  to  file: the main window opens the file chooser.
+  void readRequested();
+  void writeRequested();
 
  private:
   void onAdd();
@@ -64,6 +68,8 @@ class Stock : public QWidget {
   QLabel* labelMinOffcut_ = nullptr;
   QLineEdit* minOffcut_ = nullptr;
   QPushButton* undoTake_ = nullptr;
+  QPushButton* read_ = nullptr;
+  QPushButton* write_ = nullptr;
 };
 
 }  // namespace kestor

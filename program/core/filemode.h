@@ -14,12 +14,15 @@ enum class FileMode {
   ReportFile,  // the report as a text file
   ReportPdf,   // the report as a PDF file
   PlanCsv,     // the plan and the part list as a CSV file
+  ReadStock,   // READ from file of the STOCK window: the rack is replaced by the file's
+  WriteStock,  // WRITE to file of the STOCK window: the rack as an input list file
 };
 
 // The modes that read an input list: the chooser shows the multiplier and lets only an
 // existing file be picked.
 constexpr bool ReadsInputList(FileMode mode) {
-  return mode == FileMode::ReadInput || mode == FileMode::AddInput;
+  return mode == FileMode::ReadInput || mode == FileMode::AddInput ||
+         mode == FileMode::ReadStock;
 }
 
 // The modes that put out the report or the plan: the name field starts with the pattern.

@@ -1,5 +1,6 @@
 // The window STOCK and the rack file behind it, driven through the controls by object
 // name, each test in a scratch working directory of its own.
+#include "ChFile.h"
 #include "Finput.h"
 #include "Stock.h"
 #include "fakeplatform.h"
@@ -40,6 +41,7 @@ class tst_Stock : public QObject {
   void damagedRackFile();
   void writeThatFailsChangesNothing();
   void minOffcutChecked();
+  void rackFromAndToFiles();
 
  private:
   void start() {
@@ -252,6 +254,40 @@ void tst_Stock::minOffcutChecked() {
   type("MinOffcut", "0");
   QTest::keyClick(in<QLineEdit>("MinOffcut"), Qt::Key_Return);
   QCOMPARE(finput_->rackStore().rack().minOffcut(), 0.0f);
+}
+
+// WRITE  to  file and READ  from  file open the chooser in their modes; the rack is
+// written as an input list file and read back whole, counts multiplied, or not at all.
+void tst_Stock::rackFromAndToFiles() {
+  add("6000", "3");
+  add("1234.5", "2");
+  click("Write");
+  QVERIFY(finput_->chooser()->isVisible());
+  QCOMPARE(finput_->state().FileMode, kestor::FileMode::WriteStock);
+  const QString path = dir_->filePath("rack.dat");
+  finput_->SaveStockFile(path);
+  QCOMPARE(file("rack.dat"), QByteArray(" 6000          3 \r\n 1234.5        2 \r\n"));
+
+  // READ asks before the rack is replaced; No keeps it and opens nothing.
+  finput_->chooser()->hide();
+  platform_->answer(Platform::Answer::No);
+  click("Read");
+  QVERIFY(!finput_->chooser()->isVisible());
+  platform_->answer(Platform::Answer::Yes);
+  click("Read");
+  QCOMPARE(finput_->state().FileMode, kestor::FileMode::ReadStock);
+  finput_->LoadStockFile(path, 2);
+  QCOMPARE(lines(), (QStringList{" 6000  6", " 1234.5  4"}));
+
+  // A damaged file, or one the rack cannot take, changes nothing.
+  QFile damaged(dir_->filePath("bad.dat"));
+  QVERIFY(damaged.open(QIODevice::WriteOnly));
+  damaged.write("6000 3\r\n-5 1\r\n");
+  damaged.close();
+  platform_->clearShown();
+  finput_->LoadStockFile(dir_->filePath("bad.dat"), 1);
+  QCOMPARE(platform_->texts(), QStringList{kestor::kFileDamaged});
+  QCOMPARE(lines(), (QStringList{" 6000  6", " 1234.5  4"}));
 }
 
 QTEST_MAIN(tst_Stock)
