@@ -3,9 +3,11 @@
 #include "platform.h"
 #include "resultreader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTimer>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +19,20 @@ namespace {
 
 // How often a run that goes on reports its time and its best plan's waste.
 constexpr int kTickMs = 200;
+
+// Removes what writers that have gone left of their temporary files beside the run's
+// file (its name, ".~" and the writer's process id): a program that was killed during a
+// run leaves its child's. A file whose writer still lives is left alone.
+void RemoveOrphanedTemporaryFiles(const QString& runFile) {
+  const QString prefix = runFile + QStringLiteral(".~");
+  QDir dir = QDir::current();
+  for (const QString& name : dir.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::System)) {
+    bool number = false;
+    const long long pid = name.mid(prefix.size()).toLongLong(&number);
+    if (!number || pid <= 0) continue;
+    if (kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH) dir.remove(name);
+  }
+}
 
 }  // namespace
 
@@ -43,6 +59,7 @@ bool CalcRun::start(int msecs) {
     outcome_.end = Outcome::End::Unprepared;
     return true;
   }
+  RemoveOrphanedTemporaryFiles(runFile_);
   inCall_ = true;
   run_ = platform_.startOptimiser(request_);
   run_->setOnEnded([this] {

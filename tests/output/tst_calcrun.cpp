@@ -204,19 +204,25 @@ void tst_CalcRun::resultFileAfterTheRun() {
 
 // A file left under the run's own name (by a run of a program that ended before it took
 // its plan over) is cleared before the start, so a run that writes nothing takes nothing.
+// So is a temporary file of a writer that has gone (the id above any process's); one
+// whose writer lives (this process) stays.
 void tst_CalcRun::nothingTheRunDidNotWriteIsTaken() {
   mode("nothing");
-  QFile stale(QStringLiteral("tmp.out.new"));
-  QVERIFY(stale.open(QIODevice::WriteOnly));
-  stale.write("1 x 6000 =  6000 ; residue 0 ; plan 99\r\nBARS:\r\n0  4000.00\r\n1  6000.00\r\n"
-              "TOTAL:\r\n6000.00 0.00\r\n");
-  stale.close();
+  const QByteArray plan =
+      "1 x 6000 =  6000 ; residue 0 ; plan 99\r\nBARS:\r\n0  4000.00\r\n1  6000.00\r\n"
+      "TOTAL:\r\n6000.00 0.00\r\n";
+  const QString live = QStringLiteral("tmp.out.new.~%1").arg(QCoreApplication::applicationPid());
+  for (const QString& name : {QStringLiteral("tmp.out.new"), QStringLiteral("tmp.out.new.~99999999"), live}) {
+    QFile stale(name);
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.write(plan);
+  }
   std::unique_ptr<CalcRun> run = startRun();
   QTRY_VERIFY_WITH_TIMEOUT(!run->goesOn(), 20000);
   QCOMPARE(run->outcome().end, End::Completed);
   QVERIFY(!run->outcome().planTaken);
   QCOMPARE(FileBytes(QStringLiteral("tmp.out")), kEarlier);
-  QVERIFY(!QFile::exists(QStringLiteral("tmp.out.new")));
+  QCOMPARE(QDir().entryList({"tmp.out*"}, QDir::Files), (QStringList{"tmp.out", live}));
 }
 
 // What cannot be cleared from under the run's own name stops the run before it starts.
