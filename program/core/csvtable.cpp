@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
+// Blanks that may stand around a quoted field: spaces only, since a tab can separate.
 bool IsBlank(char c) { return c == ' '; }
 
 // A text that begins with the byte order mark of UTF-16, as some spreadsheets save
@@ -171,7 +172,7 @@ CsvTable ParseCsv(std::string_view text, std::optional<char> separator) {
     while (!rowDone) {
       std::string field;
       size_t b = i;
-      while (b < n && IsBlank(text[b]) && text[b] != sep) ++b;
+      while (b < n && IsBlank(text[b])) ++b;
       if (b < n && text[b] == '"') {
         // A quoted field: everything to the closing quote, a doubled quote standing for one.
         i = b + 1;
@@ -203,7 +204,7 @@ CsvTable ParseCsv(std::string_view text, std::optional<char> separator) {
           table.error = kCsvBadQuotes;
           return table;
         }
-        while (i < n && IsBlank(text[i]) && text[i] != sep) ++i;
+        while (i < n && IsBlank(text[i])) ++i;
         if (i < n && text[i] != sep && !lineEnd(i)) {
           table.errorLine = line;
           table.error = kCsvBadQuotes;
