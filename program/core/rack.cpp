@@ -12,42 +12,32 @@
 
 namespace kestor {
 
-int Rack::find(float length) const {
-  int a = 0;
-  while (a < size() && length < pieces_[static_cast<size_t>(a)].length) ++a;
-  return a;
-}
+int Rack::find(float length) const { return table_.find(length) - 1; }
 
 const char* Rack::refusal(double length, double count, int ignoredLine) const {
-  const float L = static_cast<float>(length);
-  // Sorting and merging need every stored length above 0.
-  if (!(L > 0) || !std::isfinite(L)) return kLengthNotPositive;
-  if (count > kMaxCount) return kQtyTooLarge;
-  const int a = find(L);
-  const bool merges = a < size() && pieces_[static_cast<size_t>(a)].length == L && a != ignoredLine;
-  if (merges) {
-    if (pieces_[static_cast<size_t>(a)].count + count > kMaxCount) return kMergeTooLarge;
-  } else if (ignoredLine < 0 && size() >= kCapacity) {
-    return kTableFull;
-  }
-  return nullptr;
+  return table_.refusal(length, count, ignoredLine + 1).message;
 }
 
 int Rack::insert(double length, int16_t count) {
-  const float L = static_cast<float>(length);
-  const int a = find(L);
-  if (a < size() && pieces_[static_cast<size_t>(a)].length == L) {
-    RackPiece& p = pieces_[static_cast<size_t>(a)];
-    p.count = static_cast<int16_t>(p.count + count);
-    p.entered = length;
-    return a;
-  }
-  pieces_.insert(pieces_.begin() + a, RackPiece{L, length, count});
-  return a;
+  const PartTable::Placed placed = table_.insert(length, count);
+  showTable();
+  return placed.slot - 1;
 }
 
 void Rack::remove(int line) {
-  if (line >= 0 && line < size()) pieces_.erase(pieces_.begin() + line);
+  table_.remove(line + 1);
+  showTable();
+}
+
+void Rack::clear() {
+  table_.clear();
+  pieces_.clear();
+}
+
+void Rack::showTable() {
+  pieces_.clear();
+  for (int slot = 1; slot < table_.NextSlot; ++slot)
+    pieces_.push_back(RackPiece{table_.PartLen[slot], table_.entered(slot), table_.PartQty[slot]});
 }
 
 bool Rack::setMinOffcut(std::string_view text) {
@@ -67,20 +57,14 @@ bool Rack::setMinOffcut(std::string_view text) {
 }
 
 RackEntry CheckRackEntry(std::string_view lengthText, std::string_view countText) {
+  const EntryCheck check = CheckEntry(lengthText, countText);
   RackEntry entry;
-  const auto length = NumericValue(lengthText);
-  if (!length || !SingleValue(lengthText)) {
-    entry.message = kLengthNotDecimal;
-    return entry;
+  entry.message = check.refusal.message;
+  entry.focusCount = check.refusal.field == EntryField::Quantity;
+  if (!entry.message) {
+    entry.length = check.length;
+    entry.count = check.quantity;
   }
-  const auto count = NumericValue(countText);
-  if (!count || *count != std::floor(*count) || !(std::floor(*count) > 0)) {
-    entry.message = kQtyNotInteger;
-    entry.focusCount = true;
-    return entry;
-  }
-  entry.length = *length;
-  entry.count = *count;
   return entry;
 }
 

@@ -10,6 +10,8 @@
 // "stock.txt", so the file is never half written and the previous one stays as a backup.
 #pragma once
 
+#include "parttable.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,8 +31,8 @@ struct RackPiece {
 
 class Rack {
  public:
-  static constexpr int kCapacity = 100;
-  static constexpr int kMaxCount = 32767;
+  static constexpr int kCapacity = PartTable::kCapacity;
+  static constexpr int kMaxCount = PartTable::kMaxQuantity;
 
   const std::vector<RackPiece>& pieces() const { return pieces_; }
   int size() const { return static_cast<int>(pieces_.size()); }
@@ -53,7 +55,7 @@ class Rack {
   // line.
   int insert(double length, int16_t count);
   void remove(int line);
-  void clear() { pieces_.clear(); }
+  void clear();
 
   // Sets MIN OFFCUT from the text of its field; false (nothing changed) unless the text
   // is empty or a number of at least 0.
@@ -64,6 +66,10 @@ class Rack {
   }
 
  private:
+  // The lengths and counts are kept, checked and merged by the part table's rules;
+  // pieces_ shows them line by line.
+  void showTable();
+  PartTable table_;
   std::vector<RackPiece> pieces_;
   float minOffcut_ = 0;
   std::string minOffcutText_;
