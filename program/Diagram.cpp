@@ -38,6 +38,16 @@ CutPlan PlanOfResultWindow(const Output& output) {
   for (const QString& entry : output.listEntries()) lines.push_back(Local(entry));
   ParsePatternLines(lines, plan, output.runTables());
   plan.cutWidth = output.cutWidth();
+  // A plan from the stock on hand: its first patterns come from the rack, the others are
+  // bought; leftovers of at least MIN OFFCUT are offcuts to keep.
+  if (output.rackPatterns() >= 0) {
+    for (size_t i = 0; i < plan.patterns.size(); ++i) {
+      CutPattern& p = plan.patterns[i];
+      p.source = static_cast<int>(i) < output.rackPatterns() ? CutPattern::Source::Rack
+                                                             : CutPattern::Source::Bought;
+      p.offcut = output.rackMinOffcut() > 0 && p.residue >= double(output.rackMinOffcut());
+    }
+  }
   // The bar lengths the window shows: the slots of the last run, which are not empty.
   for (int i = 0; i < 4; ++i) {
     const QString count = output.totalBarsText(i);

@@ -76,7 +76,7 @@ bool Finput::loadRackRun(Output& out) {
   int bought = 0;
   for (const RackResult::Stock& s : result->stock) bought += s.rack ? 0 : 1;
   state_.BarCount = static_cast<int16_t>(std::min(bought, 4));
-  out.LoadRackResult(*result);
+  out.LoadRackResult(*result, rack_->rack().minOffcut());
   rackPlan_ = RackPlanShown{*result, runRackRevision_, false};
   return true;
 }

@@ -131,6 +131,7 @@ Output::Output(const ModuleState& state, QWidget* parent) : QWidget(parent), sta
 }
 
 void Output::hideRackPlan() {
+  rackPatterns_ = -1;
   rackPlan_->hide();
   take_->hide();
   rackPlan_->clear();
@@ -147,8 +148,13 @@ QStringList Output::rackPlanLines() const {
 
 void Output::setTakeEnabled(bool enabled) { take_->setEnabled(enabled); }
 
-void Output::LoadRackResult(const RackResult& result) {
+void Output::LoadRackResult(const RackResult& result, float minOffcut) {
   error_.clear();
+  rackMinOffcut_ = minOffcut;
+  rackPatterns_ = 0;
+  // A wrapped pattern goes on in lines that start with blanks.
+  for (const std::string& line : result.rackLines)
+    if (!line.empty() && line[0] != ' ') ++rackPatterns_;
   list_->clear();
   for (const std::string& line : result.rackLines) list_->addItem(FromFile(line));
   for (const std::string& line : result.buyLines) list_->addItem(FromFile(line));

@@ -76,7 +76,11 @@ class Output : public QWidget {
   // while such a plan is shown) the panel "RackPlan" lists what is taken from the rack
   // per length, what to buy, the offcuts to keep, the waste and any pieces not cut, with
   // the button TAKE FROM STOCK. A plan of the default kind hides the panel again.
-  void LoadRackResult(const RackResult& result);
+  void LoadRackResult(const RackResult& result, float minOffcut);
+  // For the diagram of such a plan: how many of its patterns come from the rack (the
+  // first ones; -1 for other plans) and the MIN OFFCUT it was made with.
+  int rackPatterns() const { return rackPatterns_; }
+  float rackMinOffcut() const { return rackMinOffcut_; }
   void hideRackPlan();
   bool rackPlanShown() const;
   // The lines of the panel, for the report.
@@ -107,6 +111,8 @@ class Output : public QWidget {
   PlanMade planMade_;
   QPushButton* showDiagram_ = nullptr;
   QListWidget* rackPlan_ = nullptr;
+  int rackPatterns_ = -1;
+  float rackMinOffcut_ = 0;
   QPushButton* take_ = nullptr;
   QPointer<Diagram> diagram_;
 };

@@ -27,6 +27,11 @@ struct CutPattern {
   std::vector<CutPiece> pieces;  // in cutting order
   double residue = 0;
   std::string residueText;
+  // A plan from the stock on hand: where the bar comes from, and whether its leftover is
+  // an offcut to keep (at least MIN OFFCUT). Neither for other plans.
+  enum class Source { Plan, Rack, Bought };
+  Source source = Source::Plan;
+  bool offcut = false;
 };
 
 // A part length of the run that made the plan, with its quantity, as the part table held

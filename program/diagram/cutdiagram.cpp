@@ -44,6 +44,15 @@ const QColor kOutline(64, 64, 64);
 
 QString Text(const std::string& s) { return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size())); }
 
+// The bar's caption left of it: its length, and for a plan from the stock on hand where
+// the bar comes from.
+QString BarCaption(const CutPattern& p) {
+  QString caption = Text(p.barText);
+  if (p.source == CutPattern::Source::Rack) caption += QStringLiteral(" stock");
+  if (p.source == CutPattern::Source::Bought) caption += QStringLiteral(" buy");
+  return caption;
+}
+
 QString Trimmed(const std::string& s) { return Text(s).trimmed(); }
 
 // A font at another point size, kept on the device the layout measures on.
@@ -184,7 +193,7 @@ CutDiagram::CutDiagram(const CutPlan& plan, const QFont& font, const QPaintDevic
   for (const CutPattern& p : plan.ok() ? plan.patterns : none) {
     longest = std::max(longest, p.bar);
     column = std::max({column, fmBold.horizontalAdvance(QString::number(p.count) + QStringLiteral(" x")),
-                       fm.horizontalAdvance(Text(p.barText))});
+                       fm.horizontalAdvance(BarCaption(p))});
   }
   barLeft_ = std::min(column + 0.6 * lh_, width_ / 2);
   // A pen's width is left at the right, so the longest bar's outline shows whole.
@@ -244,7 +253,7 @@ void CutDiagram::layoutRow(const CutPattern& p, const PatternCuts& cuts, Row& ro
   const QFontMetricsF fm(font_);
   const QFontMetricsF fmSmall(small_);
   row.count = QString::number(p.count) + QStringLiteral(" x");
-  row.bar = Text(p.barText);
+  row.bar = BarCaption(p);
   const qreal barEnd = barLeft_ + p.bar * scale_;
   const qreal pad = kLabelPad * lh_;
 
@@ -297,7 +306,8 @@ void CutDiagram::layoutRow(const CutPattern& p, const PatternCuts& cuts, Row& ro
     const QRectF r(barEnd - w, 0, w, kBarHeight * lh_);
     row.boxes.push_back({r, -1});
     const QString text = Text(p.residueText);
-    const QString full = QStringLiteral("residue ") + text;
+    // An offcut to keep is labelled as such, so the workshop puts it back on the rack.
+    const QString full = (p.offcut ? QStringLiteral("offcut ") : QStringLiteral("residue ")) + text;
     if (fm.horizontalAdvance(full) + 2 * pad <= w)
       row.inside.push_back({r, full, false, true});
     else if (fm.horizontalAdvance(text) + 2 * pad <= w)

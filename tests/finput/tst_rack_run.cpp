@@ -1,5 +1,6 @@
 // CUT with FROM STOCK through the real helper program and kestor_ls, the plan from the
 // rack in the result window, TAKE FROM STOCK and UNDO TAKE, in a scratch directory.
+#include "Diagram.h"
 #include "Finput.h"
 #include "Output.h"
 #include "Stock.h"
@@ -94,6 +95,13 @@ void tst_RackRun::usesTheRackFirstAndBuysTheRest() {
   QCOMPARE(out()->listEntries().size(), 2);
   QVERIFY(out()->listEntries().at(0).startsWith(QStringLiteral("2 x 6000 =")));
   QVERIFY(out()->listEntries().at(1).startsWith(QStringLiteral("1 x 12000 =")));
+  // The diagram tells rack pieces from bought bars and marks the offcut to keep.
+  const kestor::CutPlan plan = kestor::PlanOfResultWindow(*out());
+  QCOMPARE(plan.patterns.size(), size_t(2));
+  QVERIFY(plan.patterns[0].source == kestor::CutPattern::Source::Rack);
+  QVERIFY(!plan.patterns[0].offcut);  // residue 0
+  QVERIFY(plan.patterns[1].source == kestor::CutPattern::Source::Bought);
+  QVERIFY(plan.patterns[1].offcut);  // 4000 left, MIN OFFCUT 500
 }
 
 void tst_RackRun::rackTooSmallListsThePiecesNotCut() {
@@ -177,6 +185,8 @@ void tst_RackRun::defaultRunHidesThePanel() {
   QVERIFY(platform().requests.back().entry == kestor::CalcEntry::Calc);
   QVERIFY(!out()->rackPlanShown());
   QCOMPARE(out()->totalBarsText(0), QStringLiteral(" 2"));
+  QVERIFY(kestor::PlanOfResultWindow(*out()).patterns.at(0).source ==
+          kestor::CutPattern::Source::Plan);
 }
 
 QTEST_MAIN(tst_RackRun)
