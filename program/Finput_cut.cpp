@@ -276,6 +276,10 @@ void Finput::finishRun() {
   out->completeRun(request.cutWidth, runCutWidthText_, request.barLen,
                    {request.optimiser == kOptimiserNames[1] && request.entry == CalcEntry::Calc,
                     stopped, request.entry == CalcEntry::Rack, outcome.writeFailed});
+  if (request.entry == CalcEntry::Rack)
+    out->addRunStock({request.rack.stockLen.begin(),
+                      request.rack.stockLen.begin() + std::clamp<int>(request.rack.stocks, 0,
+                                                                      kMaxRackStocks)});
   printt()->show();
   printt()->setCutToLengthEnabled(true);
   out->show();

@@ -213,6 +213,12 @@ void Output::LoadRackResult(const RackResult& result, float minOffcut) {
   take_->setEnabled(true);
 }
 
+void Output::addRunStock(const std::vector<float>& lengths) {
+  for (const float length : lengths)
+    if (length > 0) run_.bars.push_back(length);
+  if (diagram_ && diagram_->isVisible()) diagram_->refresh();
+}
+
 void Output::completeRun(float cutWidth, const QString& cutWidthText,
                          const std::array<float, 5>& barLen, PlanMade made) {
   cutWidth_ = cutWidth;

@@ -54,6 +54,9 @@ class Output : public QWidget {
   // diagram window draws the plan anew.
   void completeRun(float cutWidth, const QString& cutWidthText,
                    const std::array<float, 5>& barLen = {}, PlanMade made = {});
+  // A plan from the rack cuts its lengths as well: they tell its bars as the bar table
+  // does. Called after completeRun; an open diagram window draws the plan anew.
+  void addRunStock(const std::vector<float>& lengths);
   float cutWidth() const { return cutWidth_; }
   // The cut-width text of the run whose plan the window shows; the report prints it, so
   // that an edit of the field after the run does not pass for the width the plan used.

@@ -6,8 +6,10 @@
 #include "Output.h"
 #include "cutlist.h"
 #include "fakeplatform.h"
+#include "rack.h"
 #include "windowtest.h"
 
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QtTest>
@@ -128,6 +130,28 @@ class tst_DiagramLibrary : public QObject {
       for (const auto& piece : p.pieces) sum += piece.length + 3;
       QVERIFY(sum - 3 <= p.bar + 1e-3);
     }
+  }
+
+  // A plan from the rack cuts stock lengths that the bar table does not hold: the rack
+  // tells them, so a length of seven digits (12345.67, printed "12345.7") is cut to its
+  // own length in the cut list.
+  void rackLengthsTellTheBars() {
+    kestor::Rack rack;
+    rack.insert(12345.67, 1);
+    QVERIFY(run_->finput.rackStore().change(rack));
+    AddParts(run_->finput, {"6000", "2"});
+    if (QTest::currentTestFailed()) return;
+    run_->finput.findChild<QCheckBox*>(QStringLiteral("FromStock"))->setChecked(true);
+    RunCut(run_->finput, {}, "0");
+    QCOMPARE(run_->platform.texts(), QStringList{});
+    kestor::Output* output = run_->finput.output();
+    QVERIFY(output->listEntries().join(QLatin1Char(' ')).contains(QStringLiteral("12345.7 =")));
+    const CutPlan plan = kestor::PlanOfResultWindow(*output);
+    QVERIFY2(plan.ok(), plan.error.c_str());
+    QCOMPARE(plan.patterns.size(), size_t(1));
+    QCOMPARE(plan.patterns[0].barText, std::string("12345.67"));
+    QCOMPARE(kestor::MarkText(kestor::CutsOf(plan, plan.patterns[0]).offcut),
+             std::string("345.67"));
   }
 
  private:
