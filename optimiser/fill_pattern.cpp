@@ -97,6 +97,10 @@ inline bool cannot_reach(double limit, int s, bool plain, float remaining, int p
 template <bool Exact, bool Asks>
 bool level(int s, double limit, float& left, bool fresh, bool remembered, bool bounded) {
   Search& S = search_state();
+  // A search that has grown past what the asks cost goes on in the copy that asks.
+  if constexpr (!Exact && !Asks) {
+    if (S.levels >= S.asks_from) return level<false, true>(s, limit, left, fresh, remembered, bounded);
+  }
   // The binary sum tables serve only searches over descending lengths.
   const bool ordered = Exact || S.ordered;
   const int n = S.n;
@@ -230,20 +234,23 @@ std::atomic<uint64_t> call_levels{0};
 bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern,
                         float* remaining, int16_t start, double limit) {
   begin_search(work_qty, work_len, pattern, remaining, start);
-  const Search& S = search_state();
+  Search& S = search_state();
   float left = 0.0f;
   // A call asks the states shown before only once its searches, on all its threads, have
-  // grown past what the asks cost (see SHOWN_AFTER); each search keeps the copy of the
-  // level it starts with. Either copy finds the same completion.
+  // grown past what the asks cost (see SHOWN_AFTER): a search starts in the copy of the
+  // level without the asks while the call is young, and goes over to the other as soon
+  // as the levels of the call before it and its own reach SHOWN_AFTER. Either copy finds
+  // the same completion.
   const uint64_t levels_before = S.levels;
+  const uint64_t call_so_far = call_levels.load(std::memory_order_relaxed);
+  S.asks_from = levels_before + (call_so_far >= SHOWN_AFTER ? 0 : SHOWN_AFTER - call_so_far);
   bool found;
   if (binary_sums().usable) {
     found = level<true, false>(start, limit, left);
-  } else if (call_levels.load(std::memory_order_relaxed) >= SHOWN_AFTER) {
-    shown_use_of_thread().start_search();
-    found = level<false, true>(start, limit, left);
   } else {
-    found = level<false, false>(start, limit, left);
+    shown_use_of_thread().start_search();
+    found = call_so_far >= SHOWN_AFTER ? level<false, true>(start, limit, left)
+                                       : level<false, false>(start, limit, left);
   }
   call_levels.fetch_add(S.levels - levels_before, std::memory_order_relaxed);
   if (found) {

@@ -195,6 +195,7 @@ struct ShownUse {
   int64_t credit[TABLE_SLOTS + 1] = {};
   uint64_t rearm_at[TABLE_SLOTS + 1] = {};
   uint64_t wait[TABLE_SLOTS + 1] = {};
+  uint64_t next_rearm = 0;  // no start part out of credit is due before this
 
   void start_search() {
     const Search& S = search_state();
@@ -203,15 +204,25 @@ struct ShownUse {
       lengths_stamp = S.lengths_stamp;
       for (int64_t& c : credit) c = PROBE_CREDIT;
       for (uint64_t& w : wait) w = FIRST_WAIT;
+      next_rearm = UINT64_MAX;
       return;
     }
-    for (int s = 0; s <= TABLE_SLOTS; ++s)
-      if (credit[s] <= 0 && S.levels >= rearm_at[s]) credit[s] = PROBE_CREDIT;
+    if (S.levels < next_rearm) return;
+    next_rearm = UINT64_MAX;
+    for (int s = 0; s <= TABLE_SLOTS; ++s) {
+      if (credit[s] > 0) continue;
+      if (S.levels >= rearm_at[s]) {
+        credit[s] = PROBE_CREDIT;
+      } else {
+        next_rearm = std::min(next_rearm, rearm_at[s]);
+      }
+    }
   }
   bool now(int s) const { return credit[s] > 0; }
   void asked(int s) {
     if ((credit[s] -= ask_cost()) > 0) return;
     rearm_at[s] = search_state().levels + wait[s];
+    next_rearm = std::min(next_rearm, rearm_at[s]);
     wait[s] = std::min(wait[s] * 2, LONGEST_WAIT);
   }
   void answered(int s, uint32_t saved) {

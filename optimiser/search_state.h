@@ -63,6 +63,7 @@ struct Search {
   double floor_left = 0.0;             // no placed piece leaves less than this
   double error_per_step = 0.0;         // bound on the rounding of one step; 0 when exact
   uint64_t levels = 0;                 // levels entered so far, over all searches
+  uint64_t asks_from = 0;  // levels from which this search asks the states kept
   uint64_t level_stop = 0;  // a search stops at this many levels (0: never; limit_levels)
   bool lengths_descending = false;     // see lengths_descend
   bool sizes_positive = false;         // every part length plus the cut width is above 0
