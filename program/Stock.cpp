@@ -254,7 +254,7 @@ void Stock::onDeleteAll() {
 void Stock::onSelect() {
   const int row = selectedRow();
   if (busy_ || row < 0 || row >= store_.rack().size()) return;
-  const RackPiece& p = store_.rack().pieces()[static_cast<size_t>(row)];
+  const RackPiece p = store_.rack().pieces()[static_cast<size_t>(row)];
   length_->setText(Qs(ShortForm(ShownLength(p))));
   qty_->setText(QString::number(p.count));
   length_->setFocus();

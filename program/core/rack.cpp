@@ -12,32 +12,11 @@
 
 namespace kestor {
 
-int Rack::find(float length) const { return table_.find(length) - 1; }
-
-const char* Rack::refusal(double length, double count, int ignoredLine) const {
-  return table_.refusal(length, count, ignoredLine + 1).message;
-}
-
-int Rack::insert(double length, int16_t count) {
-  const PartTable::Placed placed = table_.insert(length, count);
-  showTable();
-  return placed.slot - 1;
-}
-
-void Rack::remove(int line) {
-  table_.remove(line + 1);
-  showTable();
-}
-
-void Rack::clear() {
-  table_.clear();
-  pieces_.clear();
-}
-
-void Rack::showTable() {
-  pieces_.clear();
-  for (int slot = 1; slot < table_.NextSlot; ++slot)
-    pieces_.push_back(RackPiece{table_.PartLen[slot], table_.entered(slot), table_.PartQty[slot]});
+std::vector<RackPiece> Rack::pieces() const {
+  std::vector<RackPiece> out;
+  for (int slot = 1; slot <= table_.size(); ++slot)
+    out.push_back(RackPiece{table_.PartLen[slot], table_.entered(slot), table_.PartQty[slot]});
+  return out;
 }
 
 bool Rack::setMinOffcut(std::string_view text) {
@@ -61,10 +40,8 @@ RackEntry CheckRackEntry(std::string_view lengthText, std::string_view countText
   RackEntry entry;
   entry.message = check.refusal.message;
   entry.focusCount = check.refusal.field == EntryField::Quantity;
-  if (!entry.message) {
-    entry.length = check.length;
-    entry.count = check.quantity;
-  }
+  entry.length = check.length;
+  entry.count = check.quantity;
   return entry;
 }
 

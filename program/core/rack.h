@@ -12,6 +12,8 @@
 
 #include "parttable.h"
 
+#include "parttable.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,43 +36,46 @@ class Rack {
   static constexpr int kCapacity = PartTable::kCapacity;
   static constexpr int kMaxCount = PartTable::kMaxQuantity;
 
-  const std::vector<RackPiece>& pieces() const { return pieces_; }
-  int size() const { return static_cast<int>(pieces_.size()); }
-  bool empty() const { return pieces_.empty(); }
+  // The lengths, longest first (line 0 is the longest).
+  std::vector<RackPiece> pieces() const;
+  int size() const { return table_.size(); }
+  bool empty() const { return table_.size() == 0; }
 
   // Shortest leftover worth keeping; 0 keeps none.
   float minOffcut() const { return minOffcut_; }
   // The text MIN OFFCUT shows: empty when none was given.
   const std::string& minOffcutText() const { return minOffcutText_; }
 
-  // The position a length takes: the first line whose length is not above it.
-  int find(float length) const;
+  // The line a length takes: the first line whose length is not above it.
+  int find(float length) const { return table_.find(length) - 1; }
 
   // Why the rack cannot take count pieces of length (a message of messages.h), or
-  // nullptr when it can. The line ignoredLine (-1 for none) counts as removed already,
-  // as CHANGE removes it first.
-  const char* refusal(double length, double count, int ignoredLine = -1) const;
+  // nullptr when it can: the part table's own refusals. The line ignoredLine (-1 for
+  // none) counts as removed already, as CHANGE removes it first.
+  const char* refusal(double length, double count, int ignoredLine = -1) const {
+    return table_.refusal(length, count, ignoredLine + 1).message;
+  }
 
   // Merges or inserts a length the rack can take (refusal() gave nullptr); returns its
   // line.
-  int insert(double length, int16_t count);
-  void remove(int line);
-  void clear();
+  int insert(double length, int16_t count) { return table_.insert(length, count).slot - 1; }
+  void remove(int line) {
+    if (line >= 0 && line < size()) table_.remove(line + 1);
+  }
+  void clear() { table_.clear(); }
 
   // Sets MIN OFFCUT from the text of its field; false (nothing changed) unless the text
   // is empty or a number of at least 0.
   bool setMinOffcut(std::string_view text);
 
   bool operator==(const Rack& other) const {
-    return pieces_ == other.pieces_ && minOffcut_ == other.minOffcut_;
+    return pieces() == other.pieces() && minOffcut_ == other.minOffcut_;
   }
 
  private:
-  // The lengths and counts are kept, checked and merged by the part table's rules;
-  // pieces_ shows them line by line.
-  void showTable();
+  // The lengths and counts are a part table: the same sorting, merging, limits and
+  // refusals as the part list.
   PartTable table_;
-  std::vector<RackPiece> pieces_;
   float minOffcut_ = 0;
   std::string minOffcutText_;
 };
