@@ -176,7 +176,9 @@ bool branch_and_bound(const Job& job, const Rows& rows, ColumnSet& columns,
   model.setLogLevel(0);
   model.messageHandler()->setLogLevel(0);
   model.setNumberThreads(0);
-  model.setMaximumNodes(options.nodes);
+  // Each node solves an LP over every pattern: a search over many takes fewer nodes.
+  model.setMaximumNodes(static_cast<int>(
+      std::min<long>(options.nodes, limits.cbc_work / std::max(1, ncols))));
   if (!options.strong_branching) {
     model.setNumberStrong(0);
     model.setNumberBeforeTrust(0);

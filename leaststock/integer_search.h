@@ -37,9 +37,10 @@ double waste_within(const Job& job, const std::vector<long>& demand, double stoc
 // whose surplus pieces only blur which of them differ.
 ColumnSet clipped_to(const ColumnSet& columns, const std::vector<long>& demand);
 
-// How a branch and bound runs: at most `nodes` nodes; without strong branching each node
-// costs about half as much, which pays where the search looks for a plan at the target
-// among many near ones rather than for a proof.
+// How a branch and bound runs: at most `nodes` nodes, and at most limits.cbc_work over
+// the number of patterns; without strong branching each node costs about half as much,
+// which pays where the search looks for a plan at the target among many near ones rather
+// than for a proof.
 struct BranchAndBoundOptions {
   int nodes = 0;
   bool strong_branching = true;

@@ -89,7 +89,9 @@ struct Limits {
   long grid_cells = 20000000;     // most cells (items times capacity steps) of one table
                                   // of the pricing's dynamic programming
   int dive_candidates = 4;        // patterns the LP cuts in part that a dive step tries
-  long default_search_levels = 20000000;  // levels of kestor_2's completion searches
+  long dive_iterations = 6000;    // simplex iterations of one dive's LP solves
+  long cbc_work = 1000000;        // nodes times patterns of one branch and bound
+  long default_search_levels = 10000000;  // levels of kestor_2's completion searches
                                           // before the mode goes on without the rest
   int whole_demand_columns = 1000;  // most generated patterns for a branch and bound over
                                     // the whole demand where the listing has too many

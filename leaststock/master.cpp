@@ -155,6 +155,7 @@ void Master::solve() {
   } else {
     lp_.primal();
   }
+  iterations_ += lp_.numberIterations();
   demand_changed_ = false;
 }
 

@@ -69,6 +69,9 @@ class Master {
   // the optimum over all patterns), or infinity when the solve did not prove it.
   double restricted_value();
 
+  // Simplex iterations of every solve so far.
+  long iterations() const { return iterations_; }
+
  private:
   const Job& job_;
   const Limits& limits_;
@@ -80,6 +83,7 @@ class Master {
   bool quick_ = true;
   bool demand_changed_ = true;
   long pricing_left_;  // nodes the pricing may still search in this solve
+  long iterations_ = 0;
 
   // The pricing limits cut to what is left of the solve's pricing work.
   PricingLimits within_budget(PricingLimits limits) const;

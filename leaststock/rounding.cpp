@@ -56,7 +56,10 @@ std::vector<Entry> dive(const Job& job, Master& master, std::vector<long> left, 
   const int n = static_cast<int>(job.len.size());
   std::vector<Entry> plan;
   double taken = base;
+  const long iterations_at_start = master.iterations();
   for (int step = 0;; ++step) {
+    // Out of simplex iterations: what is left stays for the repair.
+    if (master.iterations() - iterations_at_start > limits.dive_iterations) break;
     if (step > 0) {
       master.set_demand(left);
       master.generate(Until::lp_optimum);
