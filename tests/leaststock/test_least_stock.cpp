@@ -10,6 +10,7 @@
 #include <gmpxx.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <random>
 #include <fstream>
@@ -261,6 +262,38 @@ TEST(LeastStock, LengthsAtTheEdgesOfSinglePrecisionGivePlansThatFit) {
   };
   for (const auto& [name, job] : cases) {
     SCOPED_TRACE(name);
+    const Solution solution = solve_least_stock(job);
+    ASSERT_FALSE(solution.plan.empty());
+    EXPECT_EQ(check_solution(job, solution), "");
+  }
+}
+
+// Seeded jobs over every scale a float holds (bars from a thousandth to 1e23, lengths from
+// a millionth of the bar to the bar, cut widths from none to more than a piece): each
+// solve gives a plan that fits. Run under the sanitizers too, where a count converted
+// from a double out of range would stop it.
+TEST(LeastStock, SeededJobsOfEveryScaleGivePlansThatFit) {
+  std::mt19937 rng(2027);
+  const float scales[] = {1e-3f, 1.0f, 6000.0f, 1e6f, 1e12f, 1.1e23f};
+  for (int round = 0; round < SEEDS * 4; ++round) {
+    SCOPED_TRACE(round);
+    Job job;
+    const float scale = scales[static_cast<size_t>(round) % 6];
+    job.bar = {scale * std::uniform_real_distribution<float>(0.5f, 1.0f)(rng)};
+    if (round % 2 == 1) job.bar.push_back(scale);
+    const float cuts[] = {0.0f, 1e-6f * scale, 0.001f, 0.01f * scale};
+    job.cut = cuts[std::uniform_int_distribution<int>(0, 3)(rng)];
+    std::set<float, std::greater<float>> lengths;
+    const int n = std::uniform_int_distribution<int>(1, 12)(rng);
+    while (static_cast<int>(lengths.size()) < n) {
+      const double share = std::pow(10.0, std::uniform_real_distribution<double>(-6.0, 0.0)(rng));
+      const float len = static_cast<float>(share * static_cast<double>(job.bar.front()));
+      if (len > 0.0f) lengths.insert(len);
+    }
+    job.len.assign(lengths.begin(), lengths.end());
+    for (size_t i = 0; i < job.len.size(); ++i) {
+      job.qty.push_back(std::uniform_int_distribution<long>(1, 2000)(rng));
+    }
     const Solution solution = solve_least_stock(job);
     ASSERT_FALSE(solution.plan.empty());
     EXPECT_EQ(check_solution(job, solution), "");
