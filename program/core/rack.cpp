@@ -252,6 +252,13 @@ RackLoad RackStore::load() {
   rack_ = load.rack;
   stuck_ = load.status == RackLoad::Status::Stuck;
   beforeTake_.reset();
+  // The rack before the last take, kept for UNDO TAKE across a restart; one that cannot
+  // be read is no undo.
+  std::string bytes;
+  if (load.status == RackLoad::Status::Loaded &&
+      ReadWhole(Join(dir_, kRackUndoName), bytes) == Read::Ok) {
+    if (auto before = ParseRackText(bytes)) beforeTake_ = std::move(*before);
+  }
   ++revision_;
   return load;
 }
@@ -267,12 +274,17 @@ bool RackStore::take(const Rack& after) {
   const Rack before = rack_;
   if (!change(after)) return false;
   beforeTake_ = before;
+  // Kept on disk too, written whole like the rack file; should that fail, the undo is
+  // still there until the program ends.
+  const std::string undo = Join(dir_, kRackUndoName);
+  ReplaceWhole(undo + ".tmp", undo, RackText(before));
   return true;
 }
 
 bool RackStore::undoTake() {
   if (!beforeTake_ || !change(*beforeTake_)) return false;
   beforeTake_.reset();
+  unlink(Join(dir_, kRackUndoName).c_str());
   return true;
 }
 

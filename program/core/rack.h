@@ -108,6 +108,8 @@ std::optional<Rack> ParseRackText(std::string_view text);
 inline constexpr char kRackFileName[] = "stock.txt";
 inline constexpr char kRackTempName[] = "stock.txt.tmp";
 inline constexpr char kRackBackupName[] = "stock.bak";
+// The rack as it was before the last TAKE FROM STOCK, until UNDO TAKE puts it back.
+inline constexpr char kRackUndoName[] = "stock.undo";
 
 // What reading the rack file at start-up found.
 struct RackLoad {
@@ -153,7 +155,8 @@ class RackStore {
   // could not be written, or must not be (a damaged one that could not be kept aside).
   bool change(const Rack& changed);
 
-  // A take: like change, and the rack before it is kept for undoTake.
+  // A take: like change, and the rack before it is kept for undoTake, in memory and in
+  // "stock.undo" (read again by load, so an undo outlasts a restart).
   bool take(const Rack& after);
   bool canUndoTake() const { return beforeTake_.has_value(); }
   // Puts the rack back as it was before the last take; false when there is none or the

@@ -236,3 +236,28 @@ TEST_F(RackFile, UnreadableFileIsKeptAside) {
   EXPECT_EQ(load.keptAs, "stock-damaged-1.txt");
   EXPECT_TRUE(fs::is_directory(dir_ / "stock-damaged-1.txt"));
 }
+
+TEST_F(RackFile, UndoTakeOutlastsARestart) {
+  Rack before;
+  before.insert(6000, 3);
+  {
+    RackStore store(dir());
+    store.load();
+    ASSERT_TRUE(store.change(before));
+    EXPECT_FALSE(store.canUndoTake());
+    Rack after;
+    after.insert(2000, 1);
+    ASSERT_TRUE(store.take(after));
+    EXPECT_TRUE(store.canUndoTake());
+  }
+  RackStore again(dir());
+  again.load();
+  ASSERT_TRUE(again.canUndoTake());
+  ASSERT_TRUE(again.undoTake());
+  EXPECT_EQ(again.rack(), before);
+  EXPECT_FALSE(fs::exists(dir_ / kRackUndoName));
+  RackStore third(dir());
+  third.load();
+  EXPECT_FALSE(third.canUndoTake());
+  EXPECT_EQ(third.rack(), before);
+}
