@@ -72,15 +72,6 @@ inline void place_piece(cut_pattern& pattern, int& pieces, int16_t* qty, const f
   --qty[j];
 }
 
-// Gives the last piece (of part p) back: its length and cut return to what is left.
-inline void give_back_piece(cut_pattern& pattern, int& pieces, int16_t* qty, const float* len,
-                            int p, float& remaining) {
-  remaining = left_before(remaining, piece_width(len[p], cut_width));
-  ++qty[p];
-  --pieces;
-  pattern.word[FIRST_PIECE_WORD + pieces] = PATTERN_END;
-}
-
 // A new, empty pattern on bar b, cut once.
 inline void start_pattern(cut_pattern& pattern, int b) {
   for (int16_t& w : pattern.word) w = 0;

@@ -5,7 +5,7 @@
 // Each change is the plain search's own arithmetic: a placement forms what is left less
 // the part length and the cut width in double from the float operands and rounds it to
 // float once (as place_piece does); a give-back forms length and cut plus what is left
-// and rounds once (as give_back_piece does); a continuation that is put back restores
+// and rounds once (left_before of fit_rule.h); a continuation that is put back restores
 // the float it left. So the values met are exactly those of the plain search, and the
 // bounds of the other units may reason about them as such.
 //
