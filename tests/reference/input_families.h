@@ -36,13 +36,6 @@ enum class Family {
   FallingRatios,    // a run of the lengths of falling_ratio_input, on bars scaled to its first
 };
 
-inline constexpr Family kAllFamilies[] = {
-    Family::IntegerLengths, Family::HalfLengths,    Family::SingleLengths,
-    Family::PerfectFits,    Family::EqualRatios,    Family::ManyShortParts,
-    Family::ToleranceEdges, Family::WideRange,      Family::BinaryGrids,
-    Family::DecimalGrids,   Family::NearTies,       Family::FallingRatios,
-};
-
 const char* family_name(Family family);
 
 // A random input of the family with at most max_n part lengths, drawn from the seed.
