@@ -68,17 +68,13 @@ class FakePlatform : public Platform {
     return out;
   }
   void clearShown() { shown_.clear(); }
-  // Questions asked without a scripted answer (each was answered Cancel or No).
-  int unscripted() const { return unscripted_; }
 
   Answer message(QWidget*, const QString& text, Buttons buttons) override {
     shown_.push_back({text, buttons});
     if (onMessage) onMessage();
     if (buttons == Buttons::Ok) return Answer::Ok;
-    if (answers_.empty()) {
-      ++unscripted_;
-      return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
-    }
+    // A question without a scripted answer is answered Cancel or No.
+    if (answers_.empty()) return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
     Answer a = answers_.front();
     answers_.pop_front();
     return a;
@@ -148,7 +144,6 @@ class FakePlatform : public Platform {
  private:
   std::deque<Answer> answers_;
   std::vector<Shown> shown_;
-  int unscripted_ = 0;
 };
 
 }  // namespace kestor::testing
