@@ -9,9 +9,9 @@
 #include "messages.h"
 #include "numtext.h"
 #include "platform.h"
+#include "savefile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <span>
 #include <string>
@@ -65,24 +65,9 @@ void Finput::SaveInputFile(const QString& path) {
       InputListText(std::span<const float>(state_.PartLen + 1, static_cast<size_t>(n)),
                     std::span<const int16_t>(state_.PartQty + 1, static_cast<size_t>(n)));
 
-  // Only a regular file (or a new one) is written. The new contents replace the old ones
-  // only once they are completely written, so a failed write leaves an existing file as
-  // it was.
-  bool ok = MayWritePlainFile(QFile::encodeName(path).toStdString());
-  if (ok) {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);  // a writable file in a directory we may not add to
-    ok = file.open(QIODevice::WriteOnly);
-    if (ok) {
-      ok = file.write(text.data(), static_cast<qint64>(text.size())) ==
-           static_cast<qint64>(text.size());
-      if (ok)
-        ok = file.commit();
-      else
-        file.cancelWriting();
-    }
-  }
-  if (!ok) platform_.message(this, QString::fromLatin1(kUnableToOpen), Platform::Buttons::Ok);
+  // Only a regular file (or a new one) is written, whole or not at all (savefile.h).
+  if (!WriteWholeFile(path, text))
+    platform_.message(this, QString::fromLatin1(kUnableToOpen), Platform::Buttons::Ok);
 }
 
 void Finput::LoadInputFile(const QString& path, int16_t multiplier) {

@@ -11,40 +11,24 @@
 #include "Output.h"
 #include "areabuttons.h"
 #include "csvtable.h"
-#include "filecheck.h"
 #include "messages.h"
 #include "platform.h"
+#include "savefile.h"
 #include "twips.h"
 #include "winfont.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <span>
-#include <string>
 
 namespace kestor {
-namespace {
-
-// A CSV name typed without an extension (no point in the name) gets ".csv", as for a PDF,
-// so that a spreadsheet opens it. An empty name and that of a directory stay as typed
-// and are refused as names of no file.
-QString WithCsvExtension(const QString& path) {
-  const QFileInfo typed(path);
-  const QString name = typed.fileName();
-  if (name.isEmpty() || name.contains(QLatin1Char('.')) || typed.isDir()) return path;
-  return path + QStringLiteral(".csv");
-}
-
-}  // namespace
 
 void Printt::buildOfficeControls() {
   // "CSV" on the line of "Printer" and "PDF"; the four options exclude each other.
@@ -120,38 +104,20 @@ void Printt::onPreview() {
 }
 
 void Printt::WriteReportCsv(const QString& typedPath) {
-  const QString path = WithCsvExtension(typedPath);
+  // A CSV name typed without an extension gets ".csv", as a PDF name gets ".pdf", so that
+  // a spreadsheet opens it.
+  const QString path = WithExtension(typedPath, QStringLiteral("csv"));
   Output* const out = main_.output();
   const CutPlan plan = PlanOfResultWindow(*out);
   const ModuleState& state = main_.state();
   const auto n = static_cast<size_t>(std::clamp<int>(state.NextSlot, 1, 101) - 1);
   // Pattern lines that cannot be taken apart are no table; the result window shows what
-  // the optimiser wrote, so this does not happen with its files.
-  const std::string text =
-      plan.ok() ? CsvPlanText(plan, std::span<const float>(state.PartLen + 1, n),
-                              std::span<const int16_t>(state.PartQty + 1, n))
-                : std::string();
-
-  // A name that still holds the pattern's wildcards ("*.csv") names no file. Only a
-  // regular file (or a new one) is written, and it gets the new contents whole or keeps
-  // its old ones.
-  const QString name = QFileInfo(path).fileName();
-  bool ok = plan.ok() && !name.isEmpty() && !name.contains(QLatin1Char('*')) &&
-            !name.contains(QLatin1Char('?')) &&
-            MayWritePlainFile(QFile::encodeName(path).toStdString());
-  if (ok) {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    ok = file.open(QIODevice::WriteOnly);
-    if (ok) {
-      ok = file.write(text.data(), static_cast<qint64>(text.size())) ==
-           static_cast<qint64>(text.size());
-      if (ok)
-        ok = file.commit();
-      else
-        file.cancelWriting();
-    }
-  }
+  // the optimiser wrote, so this does not happen with its files. A name that still holds
+  // the pattern's wildcards ("*.csv") names no file.
+  const bool ok =
+      plan.ok() && !QFileInfo(path).fileName().isEmpty() && !HoldsWildcard(path) &&
+      WriteWholeFile(path, CsvPlanText(plan, std::span<const float>(state.PartLen + 1, n),
+                                       std::span<const int16_t>(state.PartQty + 1, n)));
   if (!ok)
     main_.platform().message(this, QString::fromLatin1(kUnableToOpen), Platform::Buttons::Ok);
 }

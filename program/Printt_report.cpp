@@ -16,6 +16,7 @@
 #include "platform.h"
 #include "report.h"
 #include "reportprinter.h"
+#include "savefile.h"
 
 #include <QByteArray>
 #include <QCheckBox>
@@ -131,24 +132,6 @@ void PrintReport(Platform& platform, QWidget* parent, QPrinter* printer, const R
     platform.message(parent, QString::fromLatin1(kPrintFailed), Platform::Buttons::Ok);
 }
 
-// A name that still holds a pattern's wildcards (the chooser offers "*.out" and "*.pdf")
-// names no file and is not created as one.
-bool HoldsWildcard(const QString& path) {
-  const QString name = QFileInfo(path).fileName();
-  return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
-}
-
-// A PDF name typed without an extension (no point in the name) gets ".pdf", as a desktop
-// save dialog gives it, so that the file opens in a PDF viewer. An empty name, which
-// names the directory itself, and the name of an existing directory stay as typed and
-// are refused as names of no file.
-QString WithPdfExtension(const QString& path) {
-  const QFileInfo typed(path);
-  const QString name = typed.fileName();
-  if (name.isEmpty() || name.contains(QLatin1Char('.')) || typed.isDir()) return path;
-  return path + QStringLiteral(".pdf");
-}
-
 }  // namespace
 
 bool Printt::printOn(QPrinter& printer) {
@@ -207,7 +190,8 @@ void Printt::WriteReportFile(const QString& path) {
 }
 
 void Printt::WriteReportPdf(const QString& typedPath) {
-  const QString path = WithPdfExtension(typedPath);
+  // A PDF name typed without an extension gets ".pdf", so that it opens in a PDF viewer.
+  const QString path = WithExtension(typedPath, QStringLiteral("pdf"));
   const ReportInput in =
       Snapshot(main_, {dateText_, capText1_, capText2_, botText1_, botText2_, pl_, cl_});
   const std::optional<CutPlan> plan = DiagramPlan(main_, cd_);
