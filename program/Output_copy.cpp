@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kestor {
 namespace {
@@ -44,16 +45,15 @@ void Output::copyPlan() {
     mime->setText(listEntries().join(QLatin1Char('\n')) + QLatin1Char('\n'));
   } else {
     mime->setText(QString::fromLocal8Bit(PlanClipboardText(plan)));
-    QString html = QStringLiteral("<table><tr>");
-    for (std::string_view name : kCsvPatternHeader)
-      html += QStringLiteral("<th>") + Html(std::string(name)) + QStringLiteral("</th>");
-    html += QStringLiteral("</tr>");
-    for (const CutPattern& p : plan.patterns) {
-      std::string pieces;
-      for (const CutPiece& piece : p.pieces) pieces += (pieces.empty() ? "" : " + ") + piece.text;
-      html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td></tr>")
-                  .arg(p.count)
-                  .arg(Html(p.barText), Html(pieces), Html(p.residueText));
+    // The same rows as an HTML table, the header row in header cells.
+    const std::vector<std::vector<std::string>> rows = PlanTable(plan);
+    QString html = QStringLiteral("<table>");
+    for (size_t r = 0; r < rows.size(); ++r) {
+      const QString cell = r == 0 ? QStringLiteral("th") : QStringLiteral("td");
+      html += QStringLiteral("<tr>");
+      for (const std::string& field : rows[r])
+        html += QStringLiteral("<%1>%2</%1>").arg(cell, Html(field));
+      html += QStringLiteral("</tr>");
     }
     mime->setHtml(html + QStringLiteral("</table>"));
   }

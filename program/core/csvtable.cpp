@@ -115,10 +115,6 @@ std::string Pieces(const CutPattern& p) {
   return out;
 }
 
-std::vector<std::string> PatternFields(const CutPattern& p) {
-  return {Number(p.count), p.barText, Pieces(p), p.residueText};
-}
-
 std::vector<std::string> Header(std::span<const std::string_view> names) {
   return {names.begin(), names.end()};
 }
@@ -318,6 +314,13 @@ std::string CsvLine(const std::vector<std::string>& fields, char sep) {
   return out;
 }
 
+std::vector<std::vector<std::string>> PlanTable(const CutPlan& plan) {
+  std::vector<std::vector<std::string>> rows{Header(kCsvPatternHeader)};
+  for (const CutPattern& p : plan.patterns)
+    rows.push_back({Number(p.count), p.barText, Pieces(p), p.residueText});
+  return rows;
+}
+
 std::string CsvPlanText(const CutPlan& plan, std::span<const float> lengths,
                         std::span<const int16_t> quantities) {
   std::string out;
@@ -325,8 +328,7 @@ std::string CsvPlanText(const CutPlan& plan, std::span<const float> lengths,
     out += CsvLine(fields, ',');
     out += "\r\n";
   };
-  put(Header(kCsvPatternHeader));
-  for (const CutPattern& p : plan.patterns) put(PatternFields(p));
+  for (const std::vector<std::string>& row : PlanTable(plan)) put(row);
   out += "\r\n";
   put(Header(kCsvPartHeader));
   const size_t parts = std::min(lengths.size(), quantities.size());
@@ -337,12 +339,10 @@ std::string CsvPlanText(const CutPlan& plan, std::span<const float> lengths,
 
 std::string PlanClipboardText(const CutPlan& plan) {
   std::string out;
-  auto put = [&out](const std::vector<std::string>& fields) {
-    out += CsvLine(fields, '\t');
+  for (const std::vector<std::string>& row : PlanTable(plan)) {
+    out += CsvLine(row, '\t');
     out += '\n';
-  };
-  put(Header(kCsvPatternHeader));
-  for (const CutPattern& p : plan.patterns) put(PatternFields(p));
+  }
   return out;
 }
 

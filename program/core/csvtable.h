@@ -88,6 +88,12 @@ inline constexpr std::string_view kCsvPatternHeader[] = {"Count", "Bar length", 
                                                           "Residue"};
 inline constexpr std::string_view kCsvPartHeader[] = {"Length", "Quantity"};
 
+// The plan as a table: the header row (kCsvPatternHeader), then one row per pattern with
+// its count, bar length, pieces in cutting order ("2500 + 2500 + 800") and residue, as
+// the result window shows them. The CSV file and both forms of the clipboard hold these
+// rows.
+std::vector<std::vector<std::string>> PlanTable(const CutPlan& plan);
+
 // The plan (its patterns as the result window shows them) and the part list (lengths and
 // quantities, slots 1 to NextSlot - 1 of the part table) as the text of a CSV file.
 std::string CsvPlanText(const CutPlan& plan, std::span<const float> lengths,
