@@ -100,10 +100,6 @@ PrintLine Text(const std::string& s) {
 
 PatternCuts CutsOf(const CutPlan& plan, const CutPattern& pattern) {
   PatternCuts out;
-  for (const CutPiece& piece : pattern.pieces)
-    out.uncertain = out.uncertain ||
-                    (piece.kind >= 0 && static_cast<size_t>(piece.kind) < plan.lengths.size() &&
-                     !plan.lengths[static_cast<size_t>(piece.kind)].alike.empty());
   const double cut = std::max(0.0, TypedValue(plan.cutWidth));
   if (ExactCuts(pattern, cut, out)) return out;
 
@@ -141,12 +137,10 @@ std::vector<PrintLine> CutListLines(const CutPlan& plan) {
     out.push_back(PrintLine().text("Piece").zone().text("Mark"));
     for (const CutMark& m : cuts.marks) {
       const CutPiece& piece = p.pieces[static_cast<size_t>(m.piece)];
+      const CutLength& l = plan.lengths[static_cast<size_t>(piece.kind)];
       PrintLine line;
-      const CutLength* l = piece.kind >= 0 && static_cast<size_t>(piece.kind) < plan.lengths.size()
-                               ? &plan.lengths[static_cast<size_t>(piece.kind)]
-                               : nullptr;
       // A piece of lengths that print alike keeps the name the sheet gives it.
-      if (l && !l->alike.empty()) line.text(" " + l->text + " ");
+      if (!l.alike.empty()) line.text(" " + l.text + " ");
       else line.number(m.length);
       out.push_back(line.zone().number(m.mark));
     }

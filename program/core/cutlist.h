@@ -31,12 +31,11 @@ struct CutMark {
 struct PatternCuts {
   std::vector<CutMark> marks;
   double offcut = 0;  // left after the last piece and its cut, never below 0
-  // A piece stands for part lengths that the plan's lines print alike: its length, and
-  // every mark from it on, is that of the printed text.
-  bool uncertain = false;
 };
 
-// The cut list of one pattern of plan (its cut width and lengths).
+// The cut list of one pattern of plan (its cut width and lengths). A piece that stands
+// for part lengths the plan's lines print alike has the length of the printed text, and
+// so has every mark from it on.
 PatternCuts CutsOf(const CutPlan& plan, const CutPattern& pattern);
 
 // A number of the cut list in the program's display form without its sign blank.

@@ -57,7 +57,6 @@ TEST(CutList, MarksFromTheBarsStart) {
     const PatternCuts cuts = CutsOf(plan, plan.patterns[0]);
     EXPECT_EQ(Marks(cuts), c.marks) << c.what;
     EXPECT_EQ(cuts.offcut, c.offcut) << c.what;
-    EXPECT_FALSE(cuts.uncertain) << c.what;
     for (size_t k = 0; k < cuts.marks.size(); ++k) EXPECT_EQ(cuts.marks[k].piece, int(k));
   }
 }
@@ -119,7 +118,6 @@ TEST(CutList, ReportSection) {
             "  1234.57* is 1234.567 or 1234.566, which the plan prints alike; marks after it "
             "are measured with 1234.57.\r\n"
             "\r\n");
-  EXPECT_TRUE(CutsOf(plan, plan.patterns[0]).uncertain);
 
   CutPlan bad = Plan({"1 x 600 =  300 250 ; residue 44"}, 3);
   ASSERT_FALSE(bad.ok());
