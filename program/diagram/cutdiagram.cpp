@@ -63,15 +63,13 @@ QFont Sized(const QFont& base, qreal points, bool bold) {
   return f;
 }
 
-// A legend entry's text: the length and the pieces the plan cuts of it.
-QString LegendText(const CutLength& l) {
-  return Text(l.text) + QStringLiteral(" :  ") + QString::number(l.quantity) +
-         (l.quantity == 1 ? QStringLiteral(" piece") : QStringLiteral(" pieces"));
-}
-
-
 QString Pieces(int64_t n) {
   return QString::number(n) + (n == 1 ? QStringLiteral(" piece") : QStringLiteral(" pieces"));
+}
+
+// A legend entry's text: the length and the pieces the plan cuts of it.
+QString LegendText(const CutLength& l) {
+  return Text(l.text) + QStringLiteral(" :  ") + Pieces(l.quantity);
 }
 
 // What pieces of lengths that the plan's lines print alike stand for, said plainly.
