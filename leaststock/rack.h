@@ -66,6 +66,9 @@ class RackArithmetic {
   RackWide raw(float value) const;
   bool exact_ = true;  // false: the numbers span too many binary orders; long double then
   int shift_ = 0;      // a float v is raw(v) * 2^-shift_
+  // The job's numbers as whole multiples of 2^-shift_, worked out once.
+  std::vector<RackWide> stock_, width_;  // width: part length + cut width
+  RackWide cut_ = 0;
 };
 
 // What the solve found, besides the plan.
@@ -83,7 +86,7 @@ struct RackLimits {
   int lp_iterations = 200000;  // simplex iterations per LP solve
   long quick_nodes = 2000;     // per quick pricing problem
   long exact_nodes = 200000;   // per exact pricing problem
-  int cbc_nodes = 1000;        // branch-and-bound nodes over the generated patterns
+  int cbc_nodes = 300;         // branch-and-bound nodes over the generated patterns
 };
 
 RackSolution solve_rack(const RackJob& job, const RackLimits& limits = RackLimits{});

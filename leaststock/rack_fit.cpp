@@ -37,6 +37,10 @@ RackArithmetic::RackArithmetic(const RackJob& job) {
   if (least == std::numeric_limits<int>::max()) return;
   exact_ = most - least <= kMostSpan;
   shift_ = -least;
+  if (!exact_) return;
+  cut_ = raw(job.cut);
+  for (float v : job.stock) stock_.push_back(raw(v));
+  for (float v : job.len) width_.push_back(raw(v) + cut_);
 }
 
 RackWide RackArithmetic::raw(float value) const {
@@ -56,13 +60,13 @@ bool RackArithmetic::fits(const RackJob& job, int s, const std::vector<int>& cou
     if (c < 0) return false;
     pieces += c;
   }
-  if (exact_) {
-    const RackWide cut = raw(job.cut);
+  if (exact_ && width_.size() == count.size()) {
+    const RackWide cut = cut_;
     RackWide used = 0;
     for (size_t i = 0; i < count.size(); ++i) {
-      if (count[i] > 0) used += static_cast<RackWide>(count[i]) * (raw(job.len[i]) + cut);
+      if (count[i] > 0) used += static_cast<RackWide>(count[i]) * width_[i];
     }
-    const RackWide left = raw(job.stock[static_cast<size_t>(s)]) - used;
+    const RackWide left = stock_[static_cast<size_t>(s)] - used;
     // The cut after the last piece need not fit: pieces and the cuts between them.
     const RackWide over = pieces > 0 ? -(left + cut) : -left;
     const long double tolerance = std::ldexp(static_cast<long double>(opt::TOLERANCE), shift_);
