@@ -76,7 +76,8 @@ struct RackSolution {
   RackPlan plan;
   double bought = 0.0;        // total length bought
   double waste = 0.0;         // leftovers below MIN OFFCUT (the ones above 0)
-  double lp_bought = 0.0;     // bought length in the LP's optimum
+  double lp_bought = 0.0;     // bought length in the last LP of the column generation (a
+                              // bound only where the generation converged)
   int columns = 0;
 };
 
