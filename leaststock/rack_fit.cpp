@@ -87,8 +87,9 @@ bool RackArithmetic::fits(const RackJob& job, int s, const std::vector<int>& cou
 }
 
 bool RackArithmetic::is_offcut(const RackJob& job, double leftover) const {
-  // The leftover of fits is exact in double: a whole number of 2^E below 2^53 times the
-  // longest stock; MIN OFFCUT compares with it as it stands.
+  // The leftover of fits is exact in double while the job's numbers span fewer than 53
+  // binary orders (lengths in mm with three decimals span about 40); MIN OFFCUT compares
+  // with it as it stands.
   return job.min_offcut > 0.0f && leftover >= static_cast<double>(job.min_offcut);
 }
 
