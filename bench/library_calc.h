@@ -67,7 +67,8 @@ inline void run_fast(benchmark::State& state, const kestor::reference::CalcInput
 // As run_fast, and also how long each call took to write its first plan (the result file
 // appears then: each plan is renamed over it whole), as the counter first_plan_ms (the
 // mean over the iterations; -1 when no call wrote one). A watcher thread looks for the
-// file every 0.2 ms, so the figure is that late at most.
+// file every 0.2 ms, so the figure is that late at most (or the call's end, where the
+// first plan came in its last moments).
 inline void run_fast_first_plan(benchmark::State& state, const kestor::reference::CalcInput& input,
                                 int threads = 0) {
   use_threads(threads);
@@ -92,8 +93,13 @@ inline void run_fast_first_plan(benchmark::State& state, const kestor::reference
     });
     _calc(result_path().c_str(), copy.bars, copy.last_bar, copy.cut_width, copy.n, copy.len,
           copy.qty);
+    const double end =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     done = true;
     watcher.join();
+    // A first plan written in the call's last moments may come after the watcher's last look.
+    struct stat info {};
+    if (first < 0 && stat(result_path().c_str(), &info) == 0) first = end;
     if (first >= 0) {
       first_total += first;
       ++firsts;
