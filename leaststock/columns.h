@@ -52,6 +52,19 @@ class ColumnSet {
 // 32767 pieces): what an LP or a branch and bound hands back is never read as more.
 inline constexpr long MOST_TIMES = 1L << 30;
 
+// The unit in which the LP and the branch and bound count stock: 1, or for bars of 2^50
+// and more the power of two that brings the longest to about 2^40, since CLP refuses a
+// cost of 1e25 or more. A power of two scales every cost exactly, and jobs of ordinary
+// lengths keep their arithmetic as it is.
+inline double stock_unit(const Job& job) {
+  double longest = 0.0;
+  for (float b : job.bar) longest = std::max(longest, static_cast<double>(b));
+  if (!(longest >= 0x1p50)) return 1.0;
+  int exp = 0;
+  std::frexp(longest, &exp);
+  return std::ldexp(1.0, exp - 41);
+}
+
 // The slack allowed for the LP's rounding when a stock is compared with a bound.
 inline double tolerance_of(double stock) { return 1e-9 * std::max(1.0, std::fabs(stock)); }
 

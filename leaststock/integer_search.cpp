@@ -139,6 +139,7 @@ bool branch_and_bound(const Job& job, const Rows& rows, ColumnSet& columns,
   const std::vector<Column>& cols = columns.columns();
   const int ncols = static_cast<int>(cols.size());
   const double plan_stock_now = entries_stock(job, plan);
+  const double unit = stock_unit(job);
 
   CoinPackedMatrix matrix(true, 0, 0);
   matrix.setDimensions(m, 0);
@@ -156,7 +157,7 @@ bool branch_and_bound(const Job& job, const Rows& rows, ColumnSet& columns,
     }
     matrix.appendCol(static_cast<int>(col_rows.size()), col_rows.data(), elements.data());
     upper[k] = most;
-    objective[k] = static_cast<double>(job.bar[cols[k].bar]);
+    objective[k] = static_cast<double>(job.bar[cols[k].bar]) / unit;
   }
   std::vector<double> row_lower(m), row_upper(m, COIN_DBL_MAX);
   for (int r = 0; r < m; ++r) row_lower[r] = static_cast<double>(demand[rows.part_of_row[r]]);
@@ -183,8 +184,8 @@ bool branch_and_bound(const Job& job, const Rows& rows, ColumnSet& columns,
     model.setNumberStrong(0);
     model.setNumberBeforeTrust(0);
   }
-  model.setBestSolution(start.data(), ncols, plan_stock_now, false);
-  model.setAllowableGap(1e-9 * plan_stock_now);
+  model.setBestSolution(start.data(), ncols, plan_stock_now / unit, false);
+  model.setAllowableGap(1e-9 * plan_stock_now / unit);
   // Whole-number bar lengths: any better plan is better by their greatest common divisor
   // at least.
   bool whole = true;
@@ -193,8 +194,8 @@ bool branch_and_bound(const Job& job, const Rows& rows, ColumnSet& columns,
     whole = whole && std::floor(b) == b && b < 1e9f;
     if (whole) divisor = std::gcd(divisor, static_cast<long>(b));
   }
-  if (whole && divisor > 0) model.setCutoffIncrement(static_cast<double>(divisor) * 0.999);
-  StopAtBound stop(target + tolerance_of(target));
+  if (whole && divisor > 0) model.setCutoffIncrement(static_cast<double>(divisor) * 0.999 / unit);
+  StopAtBound stop((target + tolerance_of(target)) / unit);
   model.passInEventHandler(&stop);
   model.branchAndBound();
   const bool proven = model.isProvenOptimal();

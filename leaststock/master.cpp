@@ -9,7 +9,8 @@
 namespace kestor::ls {
 
 Master::Master(const Job& job, const Limits& limits)
-    : job_(job), limits_(limits), columns_(), pricing_left_(limits.pricing_nodes) {
+    : job_(job), limits_(limits), columns_(), pricing_left_(limits.pricing_nodes),
+      unit_(stock_unit(job)) {
   const int n = static_cast<int>(job.len.size());
   row_of_.assign(n, -1);
   for (int i = 0; i < n; ++i) {
@@ -40,6 +41,9 @@ Master::Master(const Job& job, const Limits& limits)
       const double piece = opt::piece_width(job.len[i], job.cut);
       count[i] = room > 0.0 ? static_cast<int>(whole_count_within(room / piece + 1.0, job.qty[i]))
                             : 0;
+      // One piece of a part no longer than the bar always fits, also where the tolerance
+      // is lost in the rounding of a long bar; so every row has a column.
+      if (count[i] == 0 && job.len[i] <= job.bar[b]) count[i] = 1;
       float residue = 0.0f;
       while (count[i] > 0 && !fits_exactly(job, b, count, residue)) --count[i];
       if (count[i] > 0) add(b, count);
@@ -75,7 +79,7 @@ bool Master::add(int bar, const std::vector<int>& count) {
     }
   }
   lp_.addColumn(static_cast<int>(rows.size()), rows.data(), elements.data(), 0.0,
-                COIN_DBL_MAX, static_cast<double>(job_.bar[bar]));
+                COIN_DBL_MAX, static_cast<double>(job_.bar[bar]) / unit_);
   return true;
 }
 
@@ -96,9 +100,9 @@ Generation Master::generate(Until until) {
     solve();
     // The pricing work of the whole solve is spent: the columns at hand stand.
     if (pricing_left_ <= 0) break;
-    const double z = lp_.objectiveValue();
+    const double z = lp_.objectiveValue() * unit_;
     const double* row_dual = lp_.dualRowSolution();
-    for (int r = 0; r < rows(); ++r) dual[part_of_row_[r]] = std::max(0.0, row_dual[r]);
+    for (int r = 0; r < rows(); ++r) dual[part_of_row_[r]] = std::max(0.0, row_dual[r] * unit_);
     if (quick_ && quick_rounds < limits_.quick_rounds) {
       ++quick_rounds;
       int found = 0;
@@ -161,7 +165,7 @@ void Master::solve() {
 
 double Master::restricted_value() {
   solve();
-  return lp_.isProvenOptimal() ? lp_.objectiveValue() : COIN_DBL_MAX;
+  return lp_.isProvenOptimal() ? lp_.objectiveValue() * unit_ : COIN_DBL_MAX;
 }
 
 }  // namespace kestor::ls

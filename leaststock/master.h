@@ -84,6 +84,7 @@ class Master {
   bool demand_changed_ = true;
   long pricing_left_;  // nodes the pricing may still search in this solve
   long iterations_ = 0;
+  double unit_;  // the LP counts stock in this unit (stock_unit)
 
   // The pricing limits cut to what is left of the solve's pricing work.
   PricingLimits within_budget(PricingLimits limits) const;

@@ -243,7 +243,7 @@ std::string check_solution(const Job& job, const Solution& solution) {
 }
 
 // Lengths at the edges of what a float holds: a piece far below the bar (a count of
-// pieces beyond the range of long), a bar of 1.1e23, and fifty lengths each one float
+// pieces beyond the range of long), bars of 1.1e23 and more, and fifty lengths each one float
 // step below the last, where the LP bound lies below the pieces' total length, so that
 // no pattern is ever within the waste a plan could have and only a count of the nodes
 // visited ends the listing. Each gives a plan that fits, quickly.
@@ -258,6 +258,11 @@ TEST(LeastStock, LengthsAtTheEdgesOfSinglePrecisionGivePlansThatFit) {
   const std::pair<const char*, Job> cases[] = {
       {"a piece of 1e-12", Job{{1000}, 0, {5, 1e-12f}, {2, 3}}},
       {"a bar of 1.1e23", Job{{1.1e23f}, 0, {3e22f, 1e21f}, {5, 7}}},
+      // Costs of 1e35 are more than the LP takes; a piece as long as a bar of 5e20,
+      // where the tolerance is lost in rounding, still fits it.
+      {"a bar of 1.6e35", Job{{1000.328125f, 0x1.2ap+117f}, 0, {0x1.000056p-63f}, {13}}},
+      {"a piece as long as a bar of 5e20",
+       Job{{0x1.c3c3c2p+68f}, 0x1.c3c3c2p+68f, {0x1.c3c3c2p+68f}, {1}}},
       {"lengths a float step apart", float_steps},
   };
   for (const auto& [name, job] : cases) {
