@@ -9,7 +9,9 @@
 //   exit     nothing written; the process exits with code 7 after KESTOR_STANDIN_MS
 //   rapid    plans through the library's own writer, one after the other, until killed
 //   growing  plan k = 1 to 8 at once, each plan's pattern lines written k * k times, so
-//            that each plan is longer than the last; then KESTOR_STANDIN_MS milliseconds
+//            that each plan is longer than the last; then KESTOR_STANDIN_MS milliseconds.
+//            When KESTOR_STANDIN_WROTE names a file, it is made once every plan has
+//            been written or has failed, so that a test knows when to STOP
 // Plan k has one pattern per bar length and a total waste of 1000 - 25 k. When the
 // environment variable KESTOR_STANDIN_PIDS names a file, every mode first adds the
 // process id to it as a line, so the file has a line for each run; without it nothing
@@ -119,6 +121,10 @@ extern "C" KESTOR_2_EXPORT int16_t _calc(const char* result_file, const float* b
     WriteRapidly(result_file);
   } else if (std::strcmp(mode, "growing") == 0) {
     for (int k = 1; k <= 8; ++k) WritePlan(result_file, bar_table, last_bar_index, k, k * k);
+    const char* wrote = std::getenv("KESTOR_STANDIN_WROTE");
+    if (wrote != nullptr && *wrote != '\0') {
+      if (std::FILE* done = std::fopen(wrote, "w")) std::fclose(done);
+    }
     Sleep(Milliseconds());
   }
   return 0;

@@ -96,6 +96,7 @@ void tst_CalcRun::cleanup() {
   dir_.reset();
   qunsetenv("KESTOR_STANDIN");
   qunsetenv("KESTOR_STANDIN_MS");
+  qunsetenv("KESTOR_STANDIN_WROTE");
 }
 
 void tst_CalcRun::mode(const char* mode, int ms) {
@@ -166,16 +167,19 @@ void tst_CalcRun::resultFileAfterTheRun() {
     QVERIFY(!platform_->helperPath.isEmpty());
   }
 
+  // The stand-in says when it has tried all its plans, so that STOP comes after the
+  // later ones have failed however slowly the machine runs.
+  const QString wrote = dir_->filePath(QStringLiteral("standin.wrote"));
+  if (mode == "growing") qputenv("KESTOR_STANDIN_WROTE", QFile::encodeName(wrote));
+
   std::unique_ptr<CalcRun> run = startRun();
   QSignalSpy ended(run.get(), &CalcRun::ended);
   if (stop) {
     QVERIFY(run->goesOn());
     // STOP once the run has written a plan (and tried the ones after it), or at once
     // when none comes.
-    if (mode != "nothing") {
-      QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(run->runFile()), 20000);
-      QTest::qWait(500);
-    }
+    if (mode != "nothing") QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(run->runFile()), 20000);
+    if (mode == "growing") QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(wrote), 20000);
     run->stop();
     QCOMPARE(ended.count(), 0);
   } else {
