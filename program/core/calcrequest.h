@@ -3,6 +3,8 @@
 // arguments, sent whole over the helper's standard input; and the helper's exit codes.
 #pragma once
 
+#include "table_limits.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -43,16 +45,20 @@ struct RackStock {
   float minOffcut = 0;
 };
 
+// The part tables of a request: slot 0, the lengths in slots 1 to n and the end mark of
+// the descending search after them, for up to opt::MAX_PARTS lengths.
+inline constexpr std::size_t kRequestPartSlots = opt::MAX_PARTS + 2;
+
 struct CalcRequest {
   std::string optimiser{kDefaultOptimiser};
   CalcEntry entry = CalcEntry::Calc;
   std::string resultFile;
-  std::array<float, 5> barLen{};
+  std::array<float, opt::BAR_SLOTS> barLen{};
   int16_t lastBar = 0;
   float cutWidth = 0;
   int16_t n = 0;
-  std::array<float, 102> partLen{};
-  std::array<int16_t, 102> partQty{};
+  std::array<float, kRequestPartSlots> partLen{};
+  std::array<int16_t, kRequestPartSlots> partQty{};
   // Rack runs only; the bar table and lastBar are then not used.
   RackStock rack;
 };
