@@ -107,8 +107,10 @@ void Printt::WriteReportCsv(const QString& typedPath) {
   // A CSV name typed without an extension gets ".csv", as a PDF name gets ".pdf", so that
   // a spreadsheet opens it.
   const QString path = WithExtension(typedPath, QStringLiteral("csv"));
-  Output* const out = main_.output();
-  const CutPlan plan = PlanOfResultWindow(*out);
+  // After a change of the part list (Cut-to-Length greyed out) the result window still
+  // shows the plan of the last run, which was not made for the list as it stands: the
+  // file then holds the list alone, as the report leaves that plan out.
+  const CutPlan plan = cl_->isEnabledTo(this) ? PlanOfResultWindow(*main_.output()) : CutPlan();
   const ModuleState& state = main_.state();
   const auto n = static_cast<size_t>(std::clamp<int>(state.NextSlot, 1, 101) - 1);
   // Pattern lines that cannot be taken apart are no table; the result window shows what

@@ -80,6 +80,7 @@ class tst_Office : public QObject {
 
   void csvReportIsReadBackAsAPartList();
   void csvNeedsAFileName();
+  void csvLeavesOutAPlanOfAnEarlierList();
   void previewShowsThePagesPrintWouldPrint_data();
   void previewShowsThePagesPrintWouldPrint();
   void chosenPrinterTakesPrint();
@@ -188,6 +189,24 @@ void tst_Office::csvNeedsAFileName() {
   writeThroughChooser("PrintTo3", QStringLiteral("plan"));
   QCOMPARE(platform_->texts(), QStringList{});
   QVERIFY(ReadAll(dir_->filePath(QStringLiteral("plan.csv"))).startsWith("Count,"));
+}
+
+// After a change of the part list the result window still shows the last plan, which was
+// not made for the list as it stands: the file holds the list without that plan, as the
+// report leaves the plan out while Cut-to-Length is greyed out.
+void tst_Office::csvLeavesOutAPlanOfAnEarlierList() {
+  cut();
+  AddPart(*finput_, QStringLiteral("700"), QStringLiteral("1"));
+  QVERIFY(!in<QCheckBox>(printt(), "CL")->isEnabled());
+  writeThroughChooser("PrintTo3", QStringLiteral("plan.csv"));
+  QCOMPARE(platform_->texts(), QStringList{});
+  QCOMPARE(ReadAll(dir_->filePath(QStringLiteral("plan.csv"))),
+           QByteArray("Count,Bar length,Pieces,Residue\r\n"
+                      "\r\n"
+                      "Length,Quantity\r\n"
+                      "2500,4\r\n"
+                      "1200,3\r\n"
+                      "700,1\r\n"));
 }
 
 void tst_Office::previewShowsThePagesPrintWouldPrint_data() {
