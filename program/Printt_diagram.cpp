@@ -34,12 +34,6 @@ void Printt::buildDiagramControls() {
   cd_->setChecked(false);
   cd_->setEnabled(false);
   PlaceTwips(cd_, 1815, 3240, 2535, 255);
-
-  // "PDF" belongs to the group of output options and adds no tab stop of its own: Tab
-  // reaches it only once it holds the group's stop (the option last given the focus, by
-  // the arrow keys or a click), and then at the group's place before the report command.
-  // The diagram box comes after the window's own cycle.
-  printToPdf_->setFocusPolicy(Qt::ClickFocus);
   // So is the cut list: each pattern's pieces in cutting order with their marks.
   cutList_ = new AreaCheckBox(QStringLiteral("Cut list"), this);
   cutList_->setObjectName(QStringLiteral("CutList"));
@@ -49,6 +43,11 @@ void Printt::buildDiagramControls() {
   PlaceTwips(cutList_, 1815, 3600, 1815, 255);
   cutList_->setAccessibleName(cutList_->text());
 
+  // "PDF" belongs to the group of output options and adds no tab stop of its own: Tab
+  // reaches it only once it holds the group's stop (the option last given the focus, by
+  // the arrow keys or a click), and then at the group's place before the report command.
+  // The diagram and cut list boxes come after the window's own cycle.
+  printToPdf_->setFocusPolicy(Qt::ClickFocus);
   setTabOrder(printTo_[1], printToPdf_);
   setTabOrder(printToPdf_, printGo_);
   setTabOrder(cl_, cd_);
