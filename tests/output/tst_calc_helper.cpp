@@ -39,6 +39,17 @@ CalcRequest Request(const std::string& optimiser = "kestor_2") {
   return r;
 }
 
+// The real helper program, beside the real libraries, on the request: it must return.
+void RunRealHelper(const CalcRequest& r) {
+  QProcess helper;
+  helper.start(QStringLiteral(KESTOR_CALC_PATH), {});
+  helper.write(QByteArray::fromStdString(EncodeCalcRequest(r)));
+  helper.closeWriteChannel();
+  QVERIFY(helper.waitForFinished(60000));
+  QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(helper.exitCode(), 0);
+}
+
 struct Outcome {
   int exitCode = -1;
   QProcess::ExitStatus status = QProcess::CrashExit;
@@ -254,13 +265,8 @@ void tst_CalcHelper::realLibrarySameBytesAsInProcess() {
     r.partQty[size_t(i + 1)] = int16_t(parts[2 * i + 1]);
   }
 
-  QProcess helper;
-  helper.start(QStringLiteral(KESTOR_CALC_PATH), {});
-  helper.write(QByteArray::fromStdString(EncodeCalcRequest(r)));
-  helper.closeWriteChannel();
-  QVERIFY(helper.waitForFinished(60000));
-  QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
-  QCOMPARE(helper.exitCode(), 0);
+  RunRealHelper(r);
+  if (QTest::currentTestFailed()) return;
 
   QLibrary library(QStringLiteral(KESTOR_OPTIMISER_PATH));
   QVERIFY2(library.load(), qPrintable(library.errorString()));
@@ -298,13 +304,8 @@ void tst_CalcHelper::rackEntrySameBytesAsInProcess() {
   r.partLen[2] = 700.5f;
   r.partQty[2] = 3;
 
-  QProcess helper;
-  helper.start(QStringLiteral(KESTOR_CALC_PATH), {});
-  helper.write(QByteArray::fromStdString(EncodeCalcRequest(r)));
-  helper.closeWriteChannel();
-  QVERIFY(helper.waitForFinished(60000));
-  QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
-  QCOMPARE(helper.exitCode(), 0);
+  RunRealHelper(r);
+  if (QTest::currentTestFailed()) return;
 
   QLibrary library(QStringLiteral(KESTOR_LS_PATH));
   QVERIFY2(library.load(), qPrintable(library.errorString()));
