@@ -270,6 +270,11 @@ void start_search_call() { call_levels.store(0, std::memory_order_relaxed); }
 bool use_search_engine(int slot) {
   Engine* engine = engine_at(slot);
   if (engine == nullptr) return false;
+  // The engines of the helper threads keep a quarter of the states engine 0 can (16 MiB
+  // of slots, not 64): on all the cores of a big machine their tables would otherwise take
+  // a gigabyte on the slowest inputs, whose longest plan build (start index 1) is engine
+  // 0's.
+  engine->shown.most_bits = slot == 0 ? SHOWN_BITS_MOST : SHOWN_BITS_MOST - 2;
   thread_engine = engine;
   return true;
 }

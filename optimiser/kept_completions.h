@@ -157,6 +157,7 @@ struct ShownStates {
   Shown pairs[SHOWN_SETS][2] = {};
   int bits = 0;         // of the pairs in use (set by forget_kept_states)
   uint64_t asks = 0;    // since bits last grew
+  int most_bits = 0;    // bits grows up to this (0: SHOWN_BITS_MOST), see use_search_engine
 };
 // The states shown of the calling thread's engine (search_engine.h).
 inline ShownStates& shown_states();
@@ -289,7 +290,8 @@ template <bool Exact>
   const uint32_t bits = std::bit_cast<uint32_t>(S.remaining);
   const int pieces = S.pieces;
   shown_use.asked(s);
-  if (++shown.asks > (uint64_t{16} << shown.bits) && shown.bits < SHOWN_BITS_MOST) {
+  if (++shown.asks > (uint64_t{16} << shown.bits) &&
+      shown.bits < (shown.most_bits != 0 ? shown.most_bits : SHOWN_BITS_MOST)) {
     ++shown.bits;
     shown.asks = 0;
   }
