@@ -12,6 +12,18 @@
 
 namespace kestor {
 
+namespace {
+
+// A text that reads back as exactly this float: its 7-digit form where that does, else
+// the double form of its value (which always does).
+std::string ExactText(float value) {
+  std::string text = ShortForm(value);
+  if (SingleValue(text) != value) text = ShortForm(static_cast<double>(value));
+  return text;
+}
+
+}  // namespace
+
 std::vector<RackPiece> Rack::pieces() const {
   std::vector<RackPiece> out;
   for (int slot = 1; slot <= table_.size(); ++slot)
@@ -31,7 +43,7 @@ bool Rack::setMinOffcut(std::string_view text) {
   const auto value = SingleValue(text);
   if (!value || !(*value >= 0) || !std::isfinite(*value)) return false;
   minOffcut_ = *value;
-  minOffcutText_ = ShortForm(*value);
+  minOffcutText_ = ExactText(*value);
   return true;
 }
 
@@ -53,9 +65,8 @@ std::string RackText(const Rack& rack) {
   for (const RackPiece& p : rack.pieces()) {
     // The length as entered when it rounds to the stored one (so the list line reads the
     // same after a restart), else the stored one.
-    const std::string length = static_cast<float>(p.entered) == p.length
-                                   ? ShortForm(p.entered)
-                                   : ShortForm(p.length);
+    std::string length = ShortForm(p.entered);
+    if (SingleValue(length) != p.length) length = ExactText(p.length);
     text += length + " " + std::to_string(p.count) + "\r\n";
   }
   return text;

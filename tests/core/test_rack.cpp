@@ -137,6 +137,18 @@ TEST(RackText, WrittenAndReadBack) {
   EXPECT_EQ(ParseRackText(RackText(none)), none);
 }
 
+// Numbers that 7 digits do not tell apart are written so that they read back the same.
+TEST(RackText, EveryNumberReadsBackExactly) {
+  Rack rack;
+  rack.insert(299234252.0, 1);
+  rack.insert(16777217.0, 2);
+  ASSERT_TRUE(rack.setMinOffcut("299234252"));
+  const auto back = ParseRackText(RackText(rack));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, rack);
+  EXPECT_EQ(back->minOffcutText(), rack.minOffcutText());
+}
+
 TEST(RackText, HandWrittenFilesAreReadLeniently) {
   const auto rack = ParseRackText(
       "# my rack\n\n  2400\t2 \n6000 1\nMIN OFFCUT 300\n6000 2\r\n   # offcuts\n1200.25 7");
