@@ -1,5 +1,5 @@
-// One call of the least-stock mode: kestor_2's search first, within a count of levels,
-// writing its plans to the result file as kestor_2 does, then the mode's own plan, which
+// One call of the least-stock mode: kestor_2's search within a count of levels, writing
+// its plans to the result file as kestor_2 does, and beside it the mode's own plan, which
 // replaces it when it uses less stock, when kestor_2's plan does not fit in real numbers
 // or when kestor_2 wrote none (so the file is kestor_2's byte for byte where that plan
 // fits and the mode saves no stock).
@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
+#include <thread>
 
 namespace kestor::ls {
 
@@ -82,14 +84,34 @@ CallReport least_stock_calc(const char* result_file, const float* bar_table,
   // a run stopped at any moment leaves the best plan found so far; the search says which
   // plan it left there. It runs within a number of levels, so the mode never waits for
   // the long tail some inputs give it; a plan it finds within them is a candidate.
-  const opt::WrittenPlan kestor_2_plan = opt::search_plans(
-      result_file, bar_table, last_bar_index, cut, n, part_len, part_qty,
-      static_cast<uint64_t>(limits.default_search_levels));
+  Job job;
+  const bool job_taken = make_job(bar_table, last_bar_index, cut, n, part_len, part_qty, job);
+  const auto default_search = [&] {
+    return opt::search_plans(result_file, bar_table, last_bar_index, cut, n, part_len,
+                             part_qty, static_cast<uint64_t>(limits.default_search_levels));
+  };
+  // The mode's own solve runs beside it: neither depends on the other or on how long the
+  // other takes, and the plans are compared once both are done, so the file is the same
+  // as one after the other would leave it (the search writes part_qty[0] alone, which the
+  // solve does not read).
+  opt::WrittenPlan kestor_2_plan;
+  Solution solution;
+  if (job_taken) {
+    std::thread beside;
+    try {
+      beside = std::thread([&] { kestor_2_plan = default_search(); });
+    } catch (const std::system_error&) {
+      kestor_2_plan = default_search();  // no thread to be had: one after the other
+    }
+    solution = solve_least_stock(job, limits);
+    if (beside.joinable()) beside.join();
+  } else {
+    kestor_2_plan = default_search();
+  }
   report.wrote = kestor_2_plan.written;
   report.default_complete = kestor_2_plan.complete;
-  Job job;
   // Tables the mode cannot rely on: kestor_2's answer stands as it is.
-  if (!make_job(bar_table, last_bar_index, cut, n, part_len, part_qty, job)) return report;
+  if (!job_taken) return report;
   // kestor_2's plan is kept only where it fits in real numbers.
   const bool default_stands =
       kestor_2_plan.written && fits_in_real_numbers(job, kestor_2_plan.patterns);
@@ -102,7 +124,6 @@ CallReport least_stock_calc(const char* result_file, const float* bar_table,
   }
   report.stock = report.default_stock;
 
-  const Solution solution = solve_least_stock(job, limits);
   report.lp_bound = solution.lp_bound;
   report.rounded_bound = solution.rounded_bound;
   const bool better = !default_stands || solution.stock < report.default_stock - opt::TOLERANCE;
