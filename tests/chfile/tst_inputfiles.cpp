@@ -68,15 +68,7 @@ class tst_InputFiles : public QObject {
     return f.readAll();
   }
   void add(const QString& length, const QString& qty) { AddPart(*finput_, length, qty); }
-  // The part table as "length:quantity", with a note when the end mark is missing.
-  QStringList table() {
-    const auto& s = finput_->state();
-    QStringList out;
-    for (int i = 1; i < s.NextSlot; ++i)
-      out << QStringLiteral("%1:%2").arg(double(s.PartLen[i])).arg(s.PartQty[i]);
-    if (s.PartLen[s.NextSlot] != 0) out << QStringLiteral("no end mark");
-    return out;
-  }
+  QStringList table() { return kestor::testing::PartTableEntries(*finput_); }
   QStringList lines() {
     auto* list = in<QListWidget>(finput_.get(), "List");
     QStringList out;

@@ -119,15 +119,7 @@ class tst_Finput : public QObject {
     return out;
   }
   QWidget* focused() { return finput_->focusWidget(); }
-  // The part table as "length:quantity" for slots 1 to NextSlot - 1, and the end mark.
-  QStringList table() {
-    const auto& s = finput_->state();
-    QStringList out;
-    for (int i = 1; i < s.NextSlot; ++i)
-      out << QStringLiteral("%1:%2").arg(double(s.PartLen[i])).arg(s.PartQty[i]);
-    if (s.PartLen[s.NextSlot] != 0) out << QStringLiteral("no end mark");
-    return out;
-  }
+  QStringList table() { return kestor::testing::PartTableEntries(*finput_); }
   void enableCutToLength(bool checked) {
     finput_->printt()->setCutToLengthEnabled(true);
     cl()->setChecked(checked);

@@ -53,6 +53,17 @@ inline QByteArray FileBytes(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The main window's part table as "length:quantity" for slots 1 to NextSlot - 1, and a
+// note where the end mark after them is missing.
+inline QStringList PartTableEntries(Finput& finput) {
+  const ModuleState& s = finput.state();
+  QStringList out;
+  for (int i = 1; i < s.NextSlot; ++i)
+    out << QStringLiteral("%1:%2").arg(double(s.PartLen[i])).arg(s.PartQty[i]);
+  if (s.PartLen[s.NextSlot] != 0) out << QStringLiteral("no end mark");
+  return out;
+}
+
 // Puts a length and a quantity into the main window's fields and runs ADD, which must
 // take the entry.
 inline void AddPart(Finput& finput, const QString& length, const QString& qty) {
