@@ -74,20 +74,16 @@ bool CalcRun::start(int msecs) {
   return !goesOn();
 }
 
-void CalcRun::stop() {
-  if (!run_ || !goesOn()) return;
-  inCall_ = true;
-  run_->stop();
-  inCall_ = false;
-  settle(true);
-}
+void CalcRun::stop() { endNow(true); }
 
-void CalcRun::abandon() {
+void CalcRun::abandon() { endNow(false); }
+
+void CalcRun::endNow(bool takePlan) {
   if (!run_ || !goesOn()) return;
   inCall_ = true;
   run_->stop();
   inCall_ = false;
-  settle(false);
+  settle(takePlan);
 }
 
 void CalcRun::reportProgress() {

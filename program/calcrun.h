@@ -86,6 +86,8 @@ class CalcRun : public QObject {
   void ended();
 
  private:
+  // Ends a run that goes on, for stop() and abandon().
+  void endNow(bool takePlan);
   // Takes the end from the optimiser's run and settles the result file.
   void settle(bool takePlan);
 
