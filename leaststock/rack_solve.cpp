@@ -482,6 +482,10 @@ RackPlan RackSolver::finish(const std::vector<double>& x) const {
   }
   for (int i = 0; i < n_; ++i) {
     long extra = cut[static_cast<size_t>(i)] - job_.qty[static_cast<size_t>(i)];
+    // Pass after pass: a split copy leaves the others of its pattern with their pieces,
+    // which a later pass takes when still needed.
+    for (bool progress = true; extra > 0 && progress;) {
+    progress = false;
     for (size_t e = entries.size(); e-- > 0 && extra > 0;) {
       RackPattern& p = entries[e];
       const int c = p.count[static_cast<size_t>(i)];
@@ -492,6 +496,7 @@ RackPlan RackSolver::finish(const std::vector<double>& x) const {
       if (each > 0) {
         p.count[static_cast<size_t>(i)] -= static_cast<int>(each);
         extra -= each * p.times;
+        progress = true;
       }
       if (extra > 0 && p.count[static_cast<size_t>(i)] > 0) {
         RackPattern one = p;
@@ -501,7 +506,9 @@ RackPlan RackSolver::finish(const std::vector<double>& x) const {
         extra -= take;
         --p.times;
         entries.push_back(one);
+        progress = true;
       }
+    }
     }
     if (extra < 0) plan.not_cut[static_cast<size_t>(i)] = -extra;
   }
