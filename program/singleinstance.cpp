@@ -23,6 +23,19 @@ QString Canonical(const QString& dir) {
   return canonical.isEmpty() ? QDir(dir).absolutePath() : canonical;
 }
 
+// The local socket for a directory (its canonical path).
+QString ServerName(const QString& canonicalDir) {
+  const QByteArray hash =
+      QCryptographicHash::hash(canonicalDir.toUtf8(), QCryptographicHash::Sha256).toHex();
+  const QString name = QStringLiteral("kestor-%1-%2")
+                           .arg(static_cast<qulonglong>(getuid()))
+                           .arg(QString::fromLatin1(hash.left(32)));
+  // The user's own runtime directory (only the user can enter it, and the session ends
+  // with it); the temporary directory where a desktop has none.
+  const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  return runtime.isEmpty() ? name : QDir(runtime).filePath(name);
+}
+
 }  // namespace
 
 SingleInstance::SingleInstance(const QString& dir, QObject* parent)
@@ -35,18 +48,6 @@ SingleInstance::SingleInstance(const QString& dir, QObject* parent)
 }
 
 SingleInstance::~SingleInstance() = default;
-
-QString SingleInstance::serverName(const QString& canonicalDir) {
-  const QByteArray hash =
-      QCryptographicHash::hash(canonicalDir.toUtf8(), QCryptographicHash::Sha256).toHex();
-  const QString name = QStringLiteral("kestor-%1-%2")
-                           .arg(static_cast<qulonglong>(getuid()))
-                           .arg(QString::fromLatin1(hash.left(32)));
-  // The user's own runtime directory (only the user can enter it, and the session ends
-  // with it); the temporary directory where a desktop has none.
-  const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  return runtime.isEmpty() ? name : QDir(runtime).filePath(name);
-}
 
 SingleInstance::Claim SingleInstance::claim() {
   if (lock_.isLocked()) return Claim::Only;
@@ -61,7 +62,7 @@ SingleInstance::Claim SingleInstance::claim() {
 void SingleInstance::listen() {
   server_ = std::make_unique<QLocalServer>();
   server_->setSocketOptions(QLocalServer::UserAccessOption);
-  const QString name = serverName(dir_);
+  const QString name = ServerName(dir_);
   // The lock is ours, so a socket left under the name is one a crashed program left.
   QLocalServer::removeServer(name);
   if (!server_->listen(name)) return;  // later starts then cannot raise this one
@@ -84,7 +85,7 @@ void SingleInstance::listen() {
 }
 
 bool SingleInstance::raiseRunning(const QByteArray& activationToken, int timeoutMs) {
-  const QString name = serverName(dir_);
+  const QString name = ServerName(dir_);
   const QDeadlineTimer deadline(timeoutMs);
   // The running program may have taken the lock a moment ago and not listen yet.
   while (true) {

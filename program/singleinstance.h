@@ -47,9 +47,6 @@ class SingleInstance : public QObject {
   // handing it activationToken. True when the request reached it within timeoutMs.
   bool raiseRunning(const QByteArray& activationToken, int timeoutMs = 3000);
 
-  // The local socket for a directory (its canonical path).
-  static QString serverName(const QString& canonicalDir);
-
  signals:
   // A later start in the directory asked this program to come to the front.
   void raiseRequested(const QByteArray& activationToken);
