@@ -127,8 +127,6 @@ TEST(CsvParts, GoodAndBadRows) {
   }
 }
 
-// The rows are checked against the part table as it stands and as the rows before them
-// leave it; the multiplier of the file chooser multiplies every quantity.
 // "Unicode text" as spreadsheets save it: UTF-16 in either byte order, tab-separated.
 TEST(CsvParts, Utf16Text) {
   const std::u16string text = u"L\u00e4nge\tMenge\r\n2500\t4\r\n1200.5\t2\r\n";
@@ -148,6 +146,8 @@ TEST(CsvParts, Utf16Text) {
   }
 }
 
+// The rows are checked against the part table as it stands and as the rows before them
+// leave it; the multiplier of the file chooser multiplies every quantity.
 TEST(CsvParts, CheckedAgainstThePartTable) {
   EXPECT_EQ(Check("2500;800\n", {3000.f, 2500.f}, {1, 32000}).message, BadLine(1, kMergeTooLarge));
   EXPECT_EQ(Check("2500;700\n", {3000.f, 2500.f}, {1, 32000}).message, "");
