@@ -50,6 +50,11 @@ bool place_pattern(const Job& job, int bar, const std::vector<int>& count, float
 // less than the whole.
 bool fits_exactly(const Job& job, int bar, const std::vector<int>& count, float& residue);
 
+// The most pieces of part `part`, at most `most`, that fit bar slot `bar` in real numbers:
+// at least one where the part is no longer than the bar (the tolerance may round away on
+// a long bar, the piece still fits), 0 where it is longer.
+int most_pieces_of(const Job& job, int bar, int part, long most);
+
 // How many whole times, at most `most` (not negative), `times` holds: floor(times) where
 // that lies within 0 and `most`, checked before the conversion, since a double beyond
 // the range of long (a bar of 1e23 over a piece of 1e-12) has no conversion at all. A
@@ -82,6 +87,7 @@ struct Limits {
   int quick_rounds = 4;           // quick pricing rounds before an exact one
   long quick_pieces = 10000;      // quick pricing only for jobs of at most this many pieces
   long repair_nodes = 5000;       // per quick search for the fullest bar of the repair
+  long repair_patterns = 2000;    // patterns one repair searches for
   long grid_nodes = 50000;        // per exact pricing on a binary grid, for jobs without
                                   // quick rounds, before dynamic programming takes over
   long grid_steps = 200000;       // most steps of a bar on the grid of the pricing's sum

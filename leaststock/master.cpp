@@ -33,19 +33,10 @@ Master::Master(const Job& job, const Limits& limits)
   // Start: as many pieces of one part as fit, on each bar length.
   for (int i : part_of_row_) {
     for (int b = 0; b < static_cast<int>(job.bar.size()); ++b) {
-      // The last of c pieces needs its length below what the c - 1 before it leave plus
-      // the tolerance; pieces the exact sum has no room for go back.
+      // As many pieces of the part as fit (one where it is no longer than the bar), so
+      // every row has a column.
       std::vector<int> count(n, 0);
-      const double room = static_cast<double>(job.bar[b]) + opt::TOLERANCE -
-                          static_cast<double>(job.len[i]);
-      const double piece = opt::piece_width(job.len[i], job.cut);
-      count[i] = room > 0.0 ? static_cast<int>(whole_count_within(room / piece + 1.0, job.qty[i]))
-                            : 0;
-      // One piece of a part no longer than the bar always fits, also where the tolerance
-      // is lost in the rounding of a long bar; so every row has a column.
-      if (count[i] == 0 && job.len[i] <= job.bar[b]) count[i] = 1;
-      float residue = 0.0f;
-      while (count[i] > 0 && !fits_exactly(job, b, count, residue)) --count[i];
+      count[i] = most_pieces_of(job, b, i, job.qty[i]);
       if (count[i] > 0) add(b, count);
     }
   }

@@ -37,6 +37,22 @@ bool place_pattern(const Job& job, int bar, const std::vector<int>& count, float
   return fits_exactly(job, bar, count, residue);
 }
 
+int most_pieces_of(const Job& job, int bar, int part, long most) {
+  const size_t i = static_cast<size_t>(part);
+  if (most <= 0 || !(job.len[i] <= job.bar[static_cast<size_t>(bar)])) return 0;
+  // The last of c pieces needs its length below what the c - 1 before it leave plus the
+  // tolerance; worked out in double, then checked exactly, one piece back at a time.
+  const double room = static_cast<double>(job.bar[static_cast<size_t>(bar)]) + opt::TOLERANCE -
+                      static_cast<double>(job.len[i]);
+  const double piece = opt::piece_width(job.len[i], job.cut);
+  std::vector<int> count(job.len.size(), 0);
+  count[i] = room > 0.0 ? static_cast<int>(whole_count_within(room / piece + 1.0, most)) : 1;
+  count[i] = std::max(count[i], 1);
+  float residue = 0.0f;
+  while (count[i] > 1 && !fits_exactly(job, bar, count, residue)) --count[i];
+  return count[i];
+}
+
 double plan_stock(const Job& job, const Plan& plan) {
   double stock = 0.0;
   for (const Pattern& p : plan) {

@@ -21,8 +21,12 @@ void repair(const Job& job, std::vector<long>& left, std::vector<Entry>& plan,
   // that finds no valid pattern.
   const PricingLimits quick_limits = pricing_limits(limits, limits.repair_nodes);
   const PricingLimits exact_limits = pricing_limits(limits, limits.knapsack_nodes);
-  for (;;) {
+  const int longest = static_cast<int>(job.bar.size()) - 1;
+  for (long made = 0;; ++made) {
     if (!anything(left)) return;
+    // Past its count of patterns, or where the searches find none, the rest is cut part
+    // by part from the longest bar, which always holds a piece of every part.
+    if (made >= limits.repair_patterns) break;
     int best_bar = -1;
     double best_share = -1.0;
     std::vector<int> best_count;
@@ -37,7 +41,7 @@ void repair(const Job& job, std::vector<long>& left, std::vector<Entry>& plan,
         best_count = p.count;
       }
     }
-    if (best_bar < 0) return;  // cannot happen for a job whose parts all fit
+    if (best_bar < 0) break;
     long times = -1;
     for (int i = 0; i < n; ++i) {
       if (best_count[i] > 0) {
@@ -48,6 +52,17 @@ void repair(const Job& job, std::vector<long>& left, std::vector<Entry>& plan,
     if (times < 1) times = 1;
     for (int i = 0; i < n; ++i) left[i] = std::max(0L, left[i] - times * best_count[i]);
     plan.push_back(Entry{best_bar, best_count, times});
+  }
+  for (int i = 0; i < n; ++i) {
+    if (left[i] <= 0) continue;
+    const int most = most_pieces_of(job, longest, i, left[i]);
+    if (most <= 0) continue;  // a part longer than every bar: not a job of the mode
+    std::vector<int> count(n, 0);
+    count[i] = most;
+    if (left[i] / most > 0) plan.push_back(Entry{longest, count, left[i] / most});
+    count[i] = static_cast<int>(left[i] % most);
+    if (count[i] > 0) plan.push_back(Entry{longest, count, 1});
+    left[i] = 0;
   }
 }
 

@@ -19,7 +19,9 @@ namespace kestor::ls {
 
 // Adds patterns to `plan` for the demand in `left` (quantities not yet cut) until none
 // is left, one pattern at a time: the fullest bar (most length of pieces per bar length)
-// over the bar lengths, cut as often as the demand left allows.
+// over the bar lengths, cut as often as the demand left allows; past
+// limits.repair_patterns patterns, or where no search finds one, the rest part by part
+// on the longest bar.
 void repair(const Job& job, std::vector<long>& left, std::vector<Entry>& plan,
             const Limits& limits);
 

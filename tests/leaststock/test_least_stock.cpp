@@ -305,6 +305,27 @@ TEST(LeastStock, SeededJobsOfEveryScaleGivePlansThatFit) {
   }
 }
 
+// Past its count of patterns the repair cuts the rest part by part: still a plan that
+// covers every part and fits, with the limits of the later stages off as well.
+TEST(LeastStock, RepairPastItsCountStillCoversEveryPart) {
+  Limits bare;
+  bare.repair_patterns = 0;
+  bare.dive_iterations = 0;
+  bare.cbc_nodes = 0;
+  bare.residual_cbc_nodes = 0;
+  for (unsigned seed = 1; seed <= 3; ++seed) {
+    const CalcJob calc = jobs::realistic({6000, 12000}, 30, seed);
+    Job job{{6000, 12000}, calc.cut, {}, {}};
+    for (int i = 1; i <= calc.n(); ++i) {
+      job.len.push_back(calc.len[static_cast<size_t>(i)]);
+      job.qty.push_back(calc.qty[static_cast<size_t>(i)]);
+    }
+    const Solution solution = solve_least_stock(job, bare);
+    ASSERT_FALSE(solution.plan.empty());
+    EXPECT_EQ(check_solution(job, solution), "");
+  }
+}
+
 // The exact pricing against every pattern tried in turn: its best is the most valuable
 // valid pattern, and nothing valid is worth more than its upper bound. Lengths on a grid
 // of halves (where the search bounds the room the pieces can fill by the sums the parts
