@@ -262,6 +262,23 @@ void Stock::onSelect() {
 
 void Stock::onUndoTake() {
   if (!store_.canUndoTake()) return;
+  const RackUndo undo = store_.previewUndoTake();
+  if (!undo.room) {
+    message(kUndoNoRoom);
+    return;
+  }
+  if (!undo.missing.empty()) {
+    QString text = QString::fromLatin1(kUndoOffcutsGone);
+    for (size_t i = 0; i < undo.missing.size(); ++i) {
+      const RackPiece& p = undo.missing[i];
+      if (i > 0) text += QStringLiteral(", ");
+      text += QString::number(p.count) + QStringLiteral(" x ") + Qs(ShortForm(ShownLength(p)));
+    }
+    busy_ = true;
+    const auto answer = platform_.message(this, text, Platform::Buttons::YesNo);
+    busy_ = false;
+    if (answer != Platform::Answer::Yes) return;
+  }
   if (!store_.undoTake()) {
     message(kRackNotWritten);
     return;

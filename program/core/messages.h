@@ -70,6 +70,13 @@ inline constexpr char kPlanTakenAlready[] = "THIS PLAN HAS BEEN TAKEN FROM STOCK
 inline constexpr char kStalePlan[] =
     "THE STOCK HAS CHANGED SINCE THIS PLAN WAS MADE; PRESS CUT FOR A PLAN FROM THE STOCK AS IT IS";
 inline constexpr char kNoRoomForOffcuts[] = "THE STOCK HAS NO ROOM FOR THE OFFCUTS OF THIS PLAN";
+// UNDO TAKE when offcuts of the take were deleted or changed since; followed by those
+// gone, "<count> x <length>" each, separated by ", ".
+inline constexpr char kUndoOffcutsGone[] =
+    "SOME OFFCUTS OF THE LAST TAKE ARE NO LONGER IN STOCK. PUT BACK THE PIECES IT TOOK AND "
+    "TAKE OFF ONLY ITS OFFCUTS STILL THERE? NOT IN STOCK: ";
+inline constexpr char kUndoNoRoom[] =
+    "THE STOCK HAS NO ROOM FOR THE PIECES OF THE LAST TAKE; IT WAS NOT UNDONE";
 inline constexpr char kMinOffcutNotValid[] =
     "MIN OFFCUT must be empty or a decimal value not below 0.";
 

@@ -22,6 +22,14 @@ std::string ExactText(float value) {
   return text;
 }
 
+// A rack piece's length as the rack file writes it: as entered when that rounds to the
+// stored one (so the list line reads the same after a restart), else the stored one.
+std::string LengthText(const RackPiece& p) {
+  std::string length = ShortForm(p.entered);
+  if (SingleValue(length) != p.length) length = ExactText(p.length);
+  return length;
+}
+
 }  // namespace
 
 std::vector<RackPiece> Rack::pieces() const {
@@ -62,13 +70,8 @@ std::string RackText(const Rack& rack) {
   text += "MIN OFFCUT";
   if (!rack.minOffcutText().empty()) text += " " + rack.minOffcutText();
   text += "\r\n";
-  for (const RackPiece& p : rack.pieces()) {
-    // The length as entered when it rounds to the stored one (so the list line reads the
-    // same after a restart), else the stored one.
-    std::string length = ShortForm(p.entered);
-    if (SingleValue(length) != p.length) length = ExactText(p.length);
-    text += length + " " + std::to_string(p.count) + "\r\n";
-  }
+  for (const RackPiece& p : rack.pieces())
+    text += LengthText(p) + " " + std::to_string(p.count) + "\r\n";
   return text;
 }
 
@@ -258,17 +261,110 @@ bool SaveRackFile(const std::string& dir, const Rack& rack) {
 
 namespace kestor {
 
+RackTake TakeBetween(const Rack& before, const Rack& after) {
+  RackTake take;
+  const auto b = before.pieces();
+  const auto a = after.pieces();
+  // Both longest first: one pass over the two lists.
+  size_t i = 0, j = 0;
+  while (i < b.size() || j < a.size()) {
+    if (j == a.size() || (i < b.size() && b[i].length > a[j].length)) {
+      take.taken.push_back(b[i++]);
+    } else if (i == b.size() || a[j].length > b[i].length) {
+      take.added.push_back(a[j++]);
+    } else {
+      RackPiece diff = b[i];
+      if (b[i].count > a[j].count) {
+        diff.count = static_cast<int16_t>(b[i].count - a[j].count);
+        take.taken.push_back(diff);
+      } else if (a[j].count > b[i].count) {
+        diff = a[j];
+        diff.count = static_cast<int16_t>(a[j].count - b[i].count);
+        take.added.push_back(diff);
+      }
+      ++i;
+      ++j;
+    }
+  }
+  return take;
+}
+
+std::string RackTakeText(const RackTake& take) {
+  std::string text = "# KESTOR the last take from stock: pieces it took, offcuts it added\r\n";
+  for (const RackPiece& p : take.taken)
+    text += "TAKEN " + LengthText(p) + " " + std::to_string(p.count) + "\r\n";
+  for (const RackPiece& p : take.added)
+    text += "ADDED " + LengthText(p) + " " + std::to_string(p.count) + "\r\n";
+  return text;
+}
+
+std::optional<RackTake> ParseRackTakeText(std::string_view text) {
+  // Each list is read into a rack of its own, which sorts it and refuses what no rack
+  // holds; a length twice is no list a take writes.
+  Rack taken, added;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.find('\0') != std::string_view::npos || line.find('\r') != std::string_view::npos)
+      return std::nullopt;
+    const auto fields = Fields(line);
+    if (fields.empty() || fields[0].front() == '#') continue;
+    if (fields.size() != 3 || (fields[0] != "TAKEN" && fields[0] != "ADDED"))
+      return std::nullopt;
+    Rack& list = fields[0] == "TAKEN" ? taken : added;
+    const RackEntry entry = CheckRackEntry(fields[1], fields[2]);
+    if (entry.message || list.refusal(entry.length, entry.count)) return std::nullopt;
+    const int size = list.size();
+    list.insert(entry.length, static_cast<int16_t>(entry.count));
+    if (list.size() == size) return std::nullopt;
+  }
+  return RackTake{taken.pieces(), added.pieces()};
+}
+
+RackUndo UndoTakeOn(const Rack& now, const RackTake& take) {
+  RackUndo undo;
+  undo.rack = now;
+  for (const RackPiece& p : take.added) {
+    const int line = undo.rack.find(p.length);
+    int16_t there = 0;
+    if (line < undo.rack.size() && undo.rack.pieces()[size_t(line)].length == p.length)
+      there = undo.rack.pieces()[size_t(line)].count;
+    if (there < p.count) {
+      RackPiece gone = p;
+      gone.count = static_cast<int16_t>(p.count - there);
+      undo.missing.push_back(gone);
+    }
+    if (there == 0) continue;
+    const RackPiece kept = undo.rack.pieces()[size_t(line)];
+    undo.rack.remove(line);
+    if (kept.count > p.count)
+      undo.rack.insert(kept.entered, static_cast<int16_t>(kept.count - p.count));
+  }
+  for (const RackPiece& p : take.taken) {
+    if (undo.rack.refusal(p.entered, double(p.count))) {
+      undo.room = false;
+      continue;
+    }
+    undo.rack.insert(p.entered, p.count);
+  }
+  return undo;
+}
+
 RackLoad RackStore::load() {
   RackLoad load = LoadRackFile(dir_);
   rack_ = load.rack;
   stuck_ = load.status == RackLoad::Status::Stuck;
-  beforeTake_.reset();
-  // The rack before the last take, kept for UNDO TAKE across a restart; one that cannot
-  // be read is no undo.
+  lastTake_.reset();
+  // The last take, kept for UNDO TAKE across a restart; one that cannot be read is no
+  // undo.
   std::string bytes;
   if (load.status == RackLoad::Status::Loaded &&
       ReadWhole(Join(dir_, kRackUndoName), bytes) == Read::Ok) {
-    if (auto before = ParseRackText(bytes)) beforeTake_ = std::move(*before);
+    lastTake_ = ParseRackTakeText(bytes);
   }
   ++revision_;
   return load;
@@ -284,17 +380,19 @@ bool RackStore::change(const Rack& changed) {
 bool RackStore::take(const Rack& after) {
   const Rack before = rack_;
   if (!change(after)) return false;
-  beforeTake_ = before;
+  lastTake_ = TakeBetween(before, after);
   // Kept on disk too, written whole like the rack file; should that fail, the undo is
   // still there until the program ends.
   const std::string undo = Join(dir_, kRackUndoName);
-  ReplaceWhole(undo + ".tmp", undo, RackText(before));
+  ReplaceWhole(undo + ".tmp", undo, RackTakeText(*lastTake_));
   return true;
 }
 
 bool RackStore::undoTake() {
-  if (!beforeTake_ || !change(*beforeTake_)) return false;
-  beforeTake_.reset();
+  if (!lastTake_) return false;
+  const RackUndo undo = previewUndoTake();
+  if (!undo.room || !change(undo.rack)) return false;
+  lastTake_.reset();
   unlink(Join(dir_, kRackUndoName).c_str());
   return true;
 }

@@ -12,8 +12,6 @@
 
 #include "parttable.h"
 
-#include "parttable.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -108,7 +106,7 @@ std::optional<Rack> ParseRackText(std::string_view text);
 inline constexpr char kRackFileName[] = "stock.txt";
 inline constexpr char kRackTempName[] = "stock.txt.tmp";
 inline constexpr char kRackBackupName[] = "stock.bak";
-// The rack as it was before the last TAKE FROM STOCK, until UNDO TAKE puts it back.
+// What the last TAKE FROM STOCK changed, until UNDO TAKE takes it back (RackTake).
 inline constexpr char kRackUndoName[] = "stock.undo";
 
 // What reading the rack file at start-up found.
@@ -137,6 +135,30 @@ bool SaveRackFile(const std::string& dir, const Rack& rack);
 
 namespace kestor {
 
+// What one take changed on the rack: per length, the pieces it took off and the offcuts
+// it put on (a length in both counts only the difference). Undoing it puts the pieces
+// back and takes the offcuts off the rack as it stands, so edits made since remain.
+struct RackTake {
+  std::vector<RackPiece> taken;  // longest first
+  std::vector<RackPiece> added;  // longest first
+};
+RackTake TakeBetween(const Rack& before, const Rack& after);
+
+// The text of the file "stock.undo": a comment line, then "TAKEN <length> <count>" and
+// "ADDED <length> <count>" lines, numbers as in the rack file, CR LF. Anything else read
+// back (or a length twice in one list) is no take: nullopt.
+std::string RackTakeText(const RackTake& take);
+std::optional<RackTake> ParseRackTakeText(std::string_view text);
+
+// UNDO TAKE worked out on a rack as it stands now.
+struct RackUndo {
+  Rack rack;                      // the rack with the take undone
+  bool room = true;               // false: the pieces put back do not fit the table
+  std::vector<RackPiece> missing; // offcuts of the take no longer on the rack (the
+                                  // pieces of each that are gone); rack leaves them out
+};
+RackUndo UndoTakeOn(const Rack& now, const RackTake& take);
+
 // The rack of the program: what the rack file holds, kept equal to it. Every change is
 // written to the file before it is taken; one that cannot be written leaves the rack as
 // it was. The revision counts the changes, so that a plan can tell whether the rack it
@@ -155,12 +177,16 @@ class RackStore {
   // could not be written, or must not be (a damaged one that could not be kept aside).
   bool change(const Rack& changed);
 
-  // A take: like change, and the rack before it is kept for undoTake, in memory and in
-  // "stock.undo" (read again by load, so an undo outlasts a restart).
+  // A take: like change, and what it changed is kept for undoTake, in memory and in
+  // "stock.undo" (read again by load, so an undo outlasts a restart). Changes made after
+  // it do not end it: UNDO TAKE undoes the take alone.
   bool take(const Rack& after);
-  bool canUndoTake() const { return beforeTake_.has_value(); }
-  // Puts the rack back as it was before the last take; false when there is none or the
-  // file could not be written.
+  bool canUndoTake() const { return lastTake_.has_value(); }
+  // What undoTake would make of the rack now (canUndoTake() must hold).
+  RackUndo previewUndoTake() const { return UndoTakeOn(rack_, *lastTake_); }
+  // Puts back the pieces the last take cut and takes off the offcuts it added that are
+  // still on the rack (previewUndoTake); false when there is no take, the pieces do not
+  // fit the table, or the file could not be written.
   bool undoTake();
 
  private:
@@ -168,7 +194,7 @@ class RackStore {
   Rack rack_;
   uint64_t revision_ = 0;
   bool stuck_ = false;
-  std::optional<Rack> beforeTake_;
+  std::optional<RackTake> lastTake_;
 };
 
 }  // namespace kestor

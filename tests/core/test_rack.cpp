@@ -273,3 +273,74 @@ TEST_F(RackFile, UndoTakeOutlastsARestart) {
   EXPECT_FALSE(third.canUndoTake());
   EXPECT_EQ(third.rack(), before);
 }
+
+namespace {
+
+Rack RackOf(std::initializer_list<std::pair<double, int>> pieces) {
+  Rack rack;
+  for (const auto& [length, count] : pieces) rack.insert(length, static_cast<int16_t>(count));
+  return rack;
+}
+
+}  // namespace
+
+// A take of 2 x 6000 from ten that adds an offcut of 1000 twice, undone after the edits
+// of each row: the take alone goes; what was edited since stays.
+TEST(RackTake, UndoneAloneOverLaterEdits) {
+  const Rack before = RackOf({{6000, 10}});
+  const Rack after = RackOf({{6000, 8}, {1000, 2}});
+  const RackTake take = TakeBetween(before, after);
+  struct Case {
+    const char* what;
+    Rack now;
+    std::vector<std::pair<float, int>> undone;
+    std::vector<std::pair<float, int>> missing;
+  };
+  const Case cases[] = {
+      {"nothing since", after, {{6000, 10}}, {}},
+      {"a length added", RackOf({{6000, 8}, {1000, 2}, {777, 1}}), {{6000, 10}, {777, 1}}, {}},
+      {"more of an offcut's length", RackOf({{6000, 8}, {1000, 5}}), {{6000, 10}, {1000, 3}}, {}},
+      {"the taken length changed", RackOf({{6000, 3}, {1000, 2}}), {{6000, 5}}, {}},
+      {"the taken length deleted", RackOf({{1000, 2}}), {{6000, 2}}, {}},
+      {"one offcut deleted", RackOf({{6000, 8}, {1000, 1}}), {{6000, 10}}, {{1000, 1}}},
+      {"the offcuts deleted", RackOf({{6000, 8}, {777, 1}}), {{6000, 10}, {777, 1}}, {{1000, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RackUndo undo = UndoTakeOn(c.now, take);
+    EXPECT_TRUE(undo.room);
+    EXPECT_EQ(Lines(undo.rack), c.undone);
+    std::vector<std::pair<float, int>> missing;
+    for (const RackPiece& p : undo.missing) missing.emplace_back(p.length, p.count);
+    EXPECT_EQ(missing, c.missing);
+  }
+}
+
+TEST(RackTake, PiecesPutBackMustFitTheTable) {
+  const RackTake take = TakeBetween(RackOf({{6000, 10}}), RackOf({{6000, 8}, {1000, 2}}));
+  // Nearly every piece a length can hold, added since: two more do not fit.
+  EXPECT_FALSE(UndoTakeOn(RackOf({{6000, 32767}, {1000, 2}}), take).room);
+  // A full table without 6000 (and the offcuts gone): the length put back has no line.
+  Rack full;
+  for (int i = 0; i < Rack::kCapacity; ++i) full.insert(2000 + i, 1);
+  EXPECT_FALSE(UndoTakeOn(full, take).room);
+}
+
+TEST(RackTake, TextReadsBackAndRefusesDamage) {
+  Rack before = RackOf({{6000.5, 3}, {2400, 1}});
+  Rack after = RackOf({{2400, 1}, {1000.25, 2}, {300, 4}});
+  const RackTake take = TakeBetween(before, after);
+  const std::string text = RackTakeText(take);
+  EXPECT_EQ(text,
+            "# KESTOR the last take from stock: pieces it took, offcuts it added\r\n"
+            "TAKEN 6000.5 3\r\nADDED 1000.25 2\r\nADDED 300 4\r\n");
+  const auto back = ParseRackTakeText(text);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->taken, take.taken);
+  EXPECT_EQ(back->added, take.added);
+  for (const char* damaged : {"TAKEN 6000\r\n", "TAKEN 6000 0\r\n", "GIVEN 6000 1\r\n",
+                              "ADDED 1000 1\nADDED 1000 1\n", "MIN OFFCUT 500\n6000 3\n"}) {
+    SCOPED_TRACE(damaged);
+    EXPECT_FALSE(ParseRackTakeText(damaged));
+  }
+}

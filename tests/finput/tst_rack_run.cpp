@@ -34,6 +34,7 @@ class tst_RackRun : public QObject {
   void usesTheRackFirstAndBuysTheRest();
   void rackTooSmallListsThePiecesNotCut();
   void takeFromStockAndUndo();
+  void undoTakeKeepsLaterEdits();
   void stalePlanIsRefused();
   void defaultRunHidesThePanel();
 
@@ -157,6 +158,54 @@ void tst_RackRun::takeFromStockAndUndo() {
   auto* list = stock->findChild<QListWidget*>(QStringLiteral("List"));
   QCOMPARE(list->count(), 2);
   QCOMPARE(list->item(0)->text(), QStringLiteral(" 6000  2"));
+}
+
+// The take of ten parts of 1000 from ten bars of 6000, then edits in the STOCK window,
+// then UNDO TAKE: the take alone is undone.
+void tst_RackRun::undoTakeKeepsLaterEdits() {
+  setRack({{6000, 10}}, "500");
+  AddParts(finput(), {"1000", "10"});
+  cutFromStock({}, "0");
+  QVERIFY(out()->rackPlanShown());
+  take(Platform::Answer::Yes);
+  QCOMPARE(finput().rackStore().rack().pieces().at(0).count, int16_t(8));
+  const kestor::Rack taken = finput().rackStore().rack();
+
+  kestor::Stock* stock = finput().stockWindow();
+  stock->show();
+  auto* list = stock->findChild<QListWidget*>(QStringLiteral("List"));
+  auto click = [stock](const char* name) {
+    QTest::mouseClick(stock->findChild<QPushButton*>(QLatin1String(name)), Qt::LeftButton);
+  };
+  auto enter = [stock, &click](const char* length, const char* count) {
+    stock->findChild<QLineEdit*>(QStringLiteral("Length"))->setText(QLatin1String(length));
+    stock->findChild<QLineEdit*>(QStringLiteral("Qty"))->setText(QLatin1String(count));
+    click("Add");
+  };
+  enter("777", "1");
+  platform().clearShown();
+  click("UndoTake");
+  QVERIFY2(platform().shown().empty(), qPrintable(platform().texts().join('|')));
+  QCOMPARE(rackLines(), (QStringList{"6000:10", "777:1"}));
+  QVERIFY(!stock->findChild<QPushButton*>(QStringLiteral("UndoTake"))->isEnabled());
+
+  // The offcuts of a take deleted since: asked first, with what is gone; No leaves the
+  // rack, Yes puts the pieces back.
+  cutFromStock({}, "0");
+  take(Platform::Answer::Yes);
+  QCOMPARE(rackLines().size(), 3);  // 6000, the offcuts and 777
+  list->setCurrentRow(1);
+  click("Delete");
+  QCOMPARE(rackLines().mid(0, 2), (QStringList{"6000:8", "777:1"}));
+  platform().clearShown();
+  platform().answer(Platform::Answer::No);
+  click("UndoTake");
+  QCOMPARE(platform().texts().size(), 1);
+  QVERIFY(platform().texts().at(0).startsWith(QLatin1String(kestor::kUndoOffcutsGone)));
+  QCOMPARE(rackLines(), (QStringList{"6000:8", "777:1"}));
+  platform().answer(Platform::Answer::Yes);
+  click("UndoTake");
+  QCOMPARE(rackLines(), (QStringList{"6000:10", "777:1"}));
 }
 
 void tst_RackRun::stalePlanIsRefused() {
