@@ -13,7 +13,8 @@
 //      the longest length to buy, else the piece stays uncut).
 //   3. Branch and bound (CBC) over every generated pattern and the repair's, with the
 //      same costs, starting from that plan.
-//   4. Pieces cut beyond a quantity are given back, equal patterns merged.
+//   4. Pieces cut beyond a quantity are given back where that costs least (give_back),
+//      equal patterns merged.
 // Why the plans are sound: every pattern is checked by RackArithmetic::fits before it
 // becomes a column, the rack rows keep every rack length within its count, and a plan
 // is taken from the branch and bound only when it passes the same checks again. Work is
@@ -112,6 +113,8 @@ class RackSolver {
                            std::vector<std::pair<int, long>>& plan);
   std::vector<double> branch_and_bound(const std::vector<double>& start);
   RackPlan finish(const std::vector<double>& x) const;
+  void give_back(std::vector<RackPattern>& entries, std::vector<long>& not_cut) const;
+  void give_back_in_bulk(std::vector<RackPattern>& entries, int part, long extra) const;
 
   const RackJob& job_;
   const RackLimits& limits_;
@@ -464,6 +467,105 @@ std::vector<double> RackSolver::branch_and_bound(const std::vector<double>& star
   return cost < start_cost ? x : start;
 }
 
+// Pieces cut beyond a quantity (the cover lets a plan cut more than asked) go back where
+// that costs least: the LP priced each pattern with its leftover, and a piece given back
+// lengthens one. For each part, step by step, k pieces come off one copy of a pattern
+// (split off from the others of it), the k and the pattern whose cost changes least per
+// piece: a copy emptied is not cut at all, a leftover below MIN OFFCUT grows into an
+// offcut, and an offcut already made grows before a second is made (ten parts of 1000
+// from two bars of 6 x 1000 leave one offcut of 2000, not two of 1000). Each step checks
+// at most a count of patterns; past that the rest goes back in bulk.
+void RackSolver::give_back(std::vector<RackPattern>& entries, std::vector<long>& not_cut) const {
+  constexpr long kGiveBackChecks = 200000;
+  long checks = 0;
+  auto cost_of = [&](int stock, const std::vector<int>& count, double leftover) {
+    for (int c : count) {
+      if (c > 0) return pattern_cost(stock, leftover);
+    }
+    return 0.0;  // nothing cut: the stock stays whole
+  };
+  std::vector<long> cut(static_cast<size_t>(n_), 0);
+  for (const RackPattern& e : entries) {
+    for (int i = 0; i < n_; ++i) cut[static_cast<size_t>(i)] += e.times * e.count[static_cast<size_t>(i)];
+  }
+  for (int i = 0; i < n_; ++i) {
+    const size_t part = static_cast<size_t>(i);
+    long extra = cut[part] - job_.qty[part];
+    while (extra > 0 && checks < kGiveBackChecks) {
+      int best = -1;
+      int best_k = 0;
+      double best_ratio = 0.0, best_leftover = 0.0;
+      for (size_t e = entries.size(); e-- > 0;) {
+        const RackPattern& p = entries[e];
+        if (p.times == 0 || p.count[part] == 0) continue;
+        const double old_cost = cost_of(p.stock, p.count, p.leftover);
+        std::vector<int> count = p.count;
+        const long most = std::min<long>(p.count[part], extra);
+        for (long k = 1; k <= most; ++k) {
+          --count[part];
+          double leftover = 0.0;
+          ++checks;
+          if (!exact_.fits(job_, p.stock, count, leftover)) break;  // cannot happen
+          const double ratio = (cost_of(p.stock, count, leftover) - old_cost) / static_cast<double>(k);
+          if (best < 0 || ratio < best_ratio) {
+            best = static_cast<int>(e);
+            best_k = static_cast<int>(k);
+            best_ratio = ratio;
+            best_leftover = leftover;
+          }
+        }
+      }
+      if (best < 0) break;
+      size_t lighter = static_cast<size_t>(best);
+      if (entries[lighter].times > 1) {
+        // One copy splits off and loses the pieces.
+        RackPattern one = entries[lighter];
+        one.times = 1;
+        --entries[lighter].times;
+        entries.push_back(std::move(one));
+        lighter = entries.size() - 1;
+      }
+      entries[lighter].count[part] -= best_k;
+      entries[lighter].leftover = best_leftover;
+      extra -= best_k;
+    }
+    if (extra > 0) give_back_in_bulk(entries, i, extra);
+    if (extra < 0) not_cut[part] = -extra;
+  }
+}
+
+// The rest of the pieces of a part beyond its quantity, from the last patterns first:
+// every copy of a pattern loses as many as it can where that is whole, else one copy is
+// split off and loses what is left; pass after pass, as a split copy leaves the others
+// of its pattern with their pieces.
+void RackSolver::give_back_in_bulk(std::vector<RackPattern>& entries, int part, long extra) const {
+  const size_t i = static_cast<size_t>(part);
+  for (bool progress = true; extra > 0 && progress;) {
+    progress = false;
+    for (size_t e = entries.size(); e-- > 0 && extra > 0;) {
+      RackPattern& p = entries[e];
+      const int c = p.count[i];
+      if (c == 0 || p.times == 0) continue;
+      const long each = std::min<long>(c, extra / p.times);
+      if (each > 0) {
+        p.count[i] -= static_cast<int>(each);
+        extra -= each * p.times;
+        progress = true;
+      }
+      if (extra > 0 && p.count[i] > 0) {
+        RackPattern one = p;
+        one.times = 1;
+        const long take = std::min<long>(one.count[i], extra);
+        one.count[i] -= static_cast<int>(take);
+        extra -= take;
+        --p.times;
+        entries.push_back(std::move(one));
+        progress = true;
+      }
+    }
+  }
+}
+
 RackPlan RackSolver::finish(const std::vector<double>& x) const {
   RackPlan plan;
   plan.not_cut.assign(static_cast<size_t>(n_), 0);
@@ -474,44 +576,7 @@ RackPlan RackSolver::finish(const std::vector<double>& x) const {
     if (cols_[k].stock < 0) continue;
     entries.push_back(RackPattern{cols_[k].stock, times, cols_[k].count, cols_[k].leftover});
   }
-  // Pieces beyond a quantity go back, from the last patterns first: whole copies of a
-  // pattern where they suffice, else one copy loses them.
-  std::vector<long> cut(static_cast<size_t>(n_), 0);
-  for (const RackPattern& e : entries) {
-    for (int i = 0; i < n_; ++i) cut[static_cast<size_t>(i)] += e.times * e.count[static_cast<size_t>(i)];
-  }
-  for (int i = 0; i < n_; ++i) {
-    long extra = cut[static_cast<size_t>(i)] - job_.qty[static_cast<size_t>(i)];
-    // Pass after pass: a split copy leaves the others of its pattern with their pieces,
-    // which a later pass takes when still needed.
-    for (bool progress = true; extra > 0 && progress;) {
-    progress = false;
-    for (size_t e = entries.size(); e-- > 0 && extra > 0;) {
-      RackPattern& p = entries[e];
-      const int c = p.count[static_cast<size_t>(i)];
-      if (c == 0 || p.times == 0) continue;
-      // Every copy loses min(c, extra / times) pieces where that is whole, else one copy
-      // is split off and loses what is left.
-      const long each = std::min<long>(c, extra / p.times);
-      if (each > 0) {
-        p.count[static_cast<size_t>(i)] -= static_cast<int>(each);
-        extra -= each * p.times;
-        progress = true;
-      }
-      if (extra > 0 && p.count[static_cast<size_t>(i)] > 0) {
-        RackPattern one = p;
-        one.times = 1;
-        const long take = std::min<long>(one.count[static_cast<size_t>(i)], extra);
-        one.count[static_cast<size_t>(i)] -= static_cast<int>(take);
-        extra -= take;
-        --p.times;
-        entries.push_back(one);
-        progress = true;
-      }
-    }
-    }
-    if (extra < 0) plan.not_cut[static_cast<size_t>(i)] = -extra;
-  }
+  give_back(entries, plan.not_cut);
   // Recount leftovers, drop empty patterns (their stock is not cut), merge equal ones.
   std::map<std::pair<int, std::vector<int>>, long> merged;
   for (const RackPattern& e : entries) {

@@ -89,6 +89,18 @@ TEST(RackEntry, TenPartsFromTenBarsTakeTwo) {
   }
 }
 
+TEST(RackEntry, PiecesBeyondTheQuantityLeaveTheFewestOffcuts) {
+  // Two bars of 6 x 1000 cut two parts too many: giving one back from each leaves two
+  // offcuts of 1000; both from one bar leave one of 2000 and a longer piece for later.
+  // The bars of 2500 would take two rack pieces more.
+  const RackCall call = simple({6000, 2500}, {10, 2}, 500, 0, {{1000, 10}});
+  const std::string file = run(call);
+  const RackCheck check = check_rack_file(call, file);
+  ASSERT_TRUE(check.ok) << check.message << "\n" << file;
+  EXPECT_EQ(check.rack_pieces, 2) << file;
+  EXPECT_NE(file.find("\r\nOFFCUTS:\r\n2000 1\r\nNOT CUT:"), std::string::npos) << file;
+}
+
 TEST(RackEntry, RackFirstThenBuysTheRest) {
   // Two rack bars take twelve parts; the other eight need a bought bar of 12 m, not two
   // of 6 m... and not the 12 m for what the rack can take.
