@@ -6,12 +6,9 @@ namespace kestor {
 
 Refusal PartRowCheck::take(std::string_view lengthText, std::string_view qtyText,
                            int16_t multiplier) {
-  const EntryCheck check = CheckEntry(lengthText, qtyText);
-  if (check.refusal) return check.refusal;
-  const double quantity = check.quantity * multiplier;
-  if (const Refusal refusal = table_.refusal(check.length, quantity)) return refusal;
-  lastQuantity_ = static_cast<int16_t>(quantity);
-  table_.insert(check.length, lastQuantity_);
+  const PartTable::Added added = table_.add(lengthText, qtyText, multiplier);
+  if (added.refusal) return added.refusal;
+  lastQuantity_ = added.quantity;
   return {};
 }
 

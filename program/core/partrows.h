@@ -20,10 +20,9 @@ class PartRowCheck {
   // A copy of the part table as it stands.
   explicit PartRowCheck(const PartTable& table) : table_(table) {}
 
-  // Checks an entry of a length text and a quantity text as ADD does (parttable.h), the
-  // quantity first multiplied by multiplier, as when a file is read. When the entry would
-  // be taken, the copy takes it, so that the next entry is checked after it. An empty
-  // refusal when it is taken.
+  // Adds an entry of a length text and a quantity text to the copy by PartTable::add, the
+  // quantity multiplied by multiplier, as when a file is read; so the next entry is
+  // checked after it. An empty refusal when it is taken.
   Refusal take(std::string_view lengthText, std::string_view qtyText, int16_t multiplier = 1);
 
   // The quantity times the multiplier, after a take() that accepted it.

@@ -72,11 +72,14 @@ PartTable::Placed PartTable::insert(double length, int16_t quantity) {
   return {a, false};
 }
 
-PartTable::Added PartTable::add(std::string_view lengthText, std::string_view quantityText) {
+PartTable::Added PartTable::add(std::string_view lengthText, std::string_view quantityText,
+                                int16_t multiplier) {
   const EntryCheck check = CheckEntry(lengthText, quantityText);
   if (check.refusal) return {check.refusal, {}};
-  if (const Refusal r = refusal(check.length, check.quantity)) return {r, {}};
-  return {{}, insert(check.length, static_cast<int16_t>(check.quantity))};
+  const double quantity = check.quantity * multiplier;
+  if (const Refusal r = refusal(check.length, quantity)) return {r, {}};
+  const auto taken = static_cast<int16_t>(quantity);
+  return {{}, insert(check.length, taken), taken};
 }
 
 void PartTable::remove(int slot) {

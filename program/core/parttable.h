@@ -76,13 +76,15 @@ struct PartTable {
   // one. length is kept as entered for the line's text.
   Placed insert(double length, int16_t quantity);
 
-  // ADD of two texts: the entry check, the table's refusal, then insert(). The first
-  // refusal, or where the entry went.
+  // ADD of two texts: the entry check, the quantity multiplied by multiplier (as when a
+  // file is read with a multiplier), the table's refusal of that quantity, then insert().
+  // The first refusal, or where the entry went and the quantity it took.
   struct Added {
     Refusal refusal;
     Placed placed;
+    int16_t quantity = 0;
   };
-  Added add(std::string_view lengthText, std::string_view quantityText);
+  Added add(std::string_view lengthText, std::string_view quantityText, int16_t multiplier = 1);
 
   // Removes the length in slot (1 to size()); the slots below move up and the end mark
   // with them.
