@@ -23,6 +23,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -36,6 +37,8 @@ class QRadioButton;
 namespace kestor {
 
 class Finput;
+struct CutPlan;
+struct ReportInput;
 
 class Printt : public QWidget {
   Q_OBJECT
@@ -82,6 +85,12 @@ class Printt : public QWidget {
   void buildDiagramControls();
   // The CSV option, PREVIEW and the printer choice (Printt_office.cpp).
   void buildOfficeControls();
+  // What the report carries, from the windows as they stand now: this window's texts and
+  // boxes, the part table, and the result window's plan with the cut width of its run
+  // (Printt_report.cpp). A box greyed out by a change of the part list adds nothing.
+  ReportInput snapshot() const;
+  // The plan of the result window when "Cutting diagram" is checked and not greyed out.
+  std::optional<CutPlan> diagramPlan() const;
   // Paints the report as the printer gets it (with the diagram when "Cutting diagram" is
   // checked) on printer, as one document; false when the printer failed.
   bool printOn(QPrinter& printer);

@@ -38,7 +38,6 @@
 namespace kestor {
 namespace {
 
-
 // Report texts are 8-bit text in the system's encoding.
 std::string Local(const QString& text) {
   const QByteArray bytes = text.toLocal8Bit();
@@ -50,63 +49,6 @@ std::string Local(const QString& text) {
 // leaves it out rather than pair the plan with a list it was not made for.
 bool TickedAndAvailable(const QCheckBox* box) {
   return box->isChecked() && box->isEnabledTo(box->window());
-}
-
-struct WindowTexts {
-  const QLineEdit* date;
-  const QLineEdit* cap1;
-  const QLineEdit* cap2;
-  const QLineEdit* bot1;
-  const QLineEdit* bot2;
-  const QCheckBox* pl;
-  const QCheckBox* cl;
-};
-
-ReportInput Snapshot(Finput& main, const WindowTexts& w) {
-  ReportInput in;
-  in.DateText = Local(w.date->text());
-  in.CapText1 = Local(w.cap1->text());
-  in.CapText2 = Local(w.cap2->text());
-  in.BotText1 = Local(w.bot1->text());
-  in.BotText2 = Local(w.bot2->text());
-  in.PL = w.pl->isChecked();
-  in.CL = TickedAndAvailable(w.cl);
-
-  const ModuleState& state = main.state();
-  if (in.PL) {
-    const int last = std::clamp<int>(state.NextSlot, 1, 101);
-    for (int i = 1; i < last; ++i) in.parts.push_back({state.PartLen[i], state.PartQty[i]});
-  }
-  if (in.CL) {
-    const Output* out = main.output();
-    // The cut width and the bar count of the run whose plan the result window shows.
-    in.WCut = Local(out->cutWidthText());
-    in.BarCount = state.BarCount;
-    for (const QString& entry : out->listEntries()) in.List.push_back(Local(entry));
-    for (int i = 0; i < 4; ++i) {
-      in.TotalBars[static_cast<size_t>(i)] = Local(out->totalBarsText(i));
-      in.Label1[static_cast<size_t>(i)] = Local(out->label1Text(i));
-    }
-    in.TotalLength = Local(out->totalLengthText());
-    in.Wastage = Local(out->wastageText());
-    in.PlanNote = PlanMadeLine(out->planMade());
-    if (out->rackPlanShown()) {
-      for (const QString& line : out->rackPlanLines()) in.StockPlan.push_back(Local(line));
-    }
-  }
-  // The cut list of the plan the result window shows, under the same rule as the boxes
-  // above.
-  const auto* cutList = w.cl->window()->findChild<QCheckBox*>(QStringLiteral("CutList"));
-  if (cutList && TickedAndAvailable(cutList))
-    in.CutList = CutListLines(PlanOfResultWindow(*main.output()));
-  return in;
-}
-
-// The cutting diagram of the result window when "Cutting diagram" is checked and not
-// greyed out (it is greyed out with "Cut-to-Length", after a change of the part list).
-std::optional<CutPlan> DiagramPlan(Finput& main, const QCheckBox* cd) {
-  if (!TickedAndAvailable(cd)) return std::nullopt;
-  return PlanOfResultWindow(*main.output());
 }
 
 // The report's lines on the printer, then, with a plan, the diagram on pages of its own.
@@ -134,17 +76,58 @@ void PrintReport(Platform& platform, QWidget* parent, QPrinter* printer, const R
 
 }  // namespace
 
+ReportInput Printt::snapshot() const {
+  ReportInput in;
+  in.DateText = Local(dateText_->text());
+  in.CapText1 = Local(capText1_->text());
+  in.CapText2 = Local(capText2_->text());
+  in.BotText1 = Local(botText1_->text());
+  in.BotText2 = Local(botText2_->text());
+  in.PL = pl_->isChecked();
+  in.CL = TickedAndAvailable(cl_);
+
+  const ModuleState& state = main_.state();
+  if (in.PL) {
+    const int last = std::clamp<int>(state.NextSlot, 1, 101);
+    for (int i = 1; i < last; ++i) in.parts.push_back({state.PartLen[i], state.PartQty[i]});
+  }
+  if (in.CL) {
+    const Output* out = main_.output();
+    // The cut width and the bar count of the run whose plan the result window shows.
+    in.WCut = Local(out->cutWidthText());
+    in.BarCount = state.BarCount;
+    for (const QString& entry : out->listEntries()) in.List.push_back(Local(entry));
+    for (int i = 0; i < 4; ++i) {
+      in.TotalBars[static_cast<size_t>(i)] = Local(out->totalBarsText(i));
+      in.Label1[static_cast<size_t>(i)] = Local(out->label1Text(i));
+    }
+    in.TotalLength = Local(out->totalLengthText());
+    in.Wastage = Local(out->wastageText());
+    in.PlanNote = PlanMadeLine(out->planMade());
+    if (out->rackPlanShown()) {
+      for (const QString& line : out->rackPlanLines()) in.StockPlan.push_back(Local(line));
+    }
+  }
+  // The cut list of the plan the result window shows, under the same rule as the boxes
+  // above.
+  if (TickedAndAvailable(cutList_))
+    in.CutList = CutListLines(PlanOfResultWindow(*main_.output()));
+  return in;
+}
+
+std::optional<CutPlan> Printt::diagramPlan() const {
+  // Greyed out with "Cut-to-Length", after a change of the part list.
+  if (!TickedAndAvailable(cd_)) return std::nullopt;
+  return PlanOfResultWindow(*main_.output());
+}
+
 bool Printt::printOn(QPrinter& printer) {
-  return PrintReportOn(
-      printer, Snapshot(main_, {dateText_, capText1_, capText2_, botText1_, botText2_, pl_, cl_}),
-      DiagramPlan(main_, cd_));
+  return PrintReportOn(printer, snapshot(), diagramPlan());
 }
 
 void Printt::onPrintGo() {
   if (printTo_[0]->isChecked()) {
-    PrintReport(main_.platform(), this, reportPrinter(),
-                Snapshot(main_, {dateText_, capText1_, capText2_, botText1_, botText2_, pl_, cl_}),
-                DiagramPlan(main_, cd_));
+    PrintReport(main_.platform(), this, reportPrinter(), snapshot(), diagramPlan());
     return;
   }
   if (printToCsv_->isChecked()) {
@@ -166,9 +149,7 @@ void Printt::onPrintGo() {
 }
 
 void Printt::WriteReportFile(const QString& path) {
-  const std::string text = FileText(ReportLines(
-      Snapshot(main_, {dateText_, capText1_, capText2_, botText1_, botText2_, pl_, cl_}),
-      ReportLabels::File));
+  const std::string text = FileText(ReportLines(snapshot(), ReportLabels::File));
 
   // An existing file is replaced without a question. Any failure from the opening to the
   // closing gives one message; what was written before it stays in the file.
@@ -192,9 +173,8 @@ void Printt::WriteReportFile(const QString& path) {
 void Printt::WriteReportPdf(const QString& typedPath) {
   // A PDF name typed without an extension gets ".pdf", so that it opens in a PDF viewer.
   const QString path = WithExtension(typedPath, QStringLiteral("pdf"));
-  const ReportInput in =
-      Snapshot(main_, {dateText_, capText1_, capText2_, botText1_, botText2_, pl_, cl_});
-  const std::optional<CutPlan> plan = DiagramPlan(main_, cd_);
+  const ReportInput in = snapshot();
+  const std::optional<CutPlan> plan = diagramPlan();
 
   // Only a regular file (or a new one) is written, never a directory, pipe or device. The
   // PDF is made in a scratch file first and checked to be whole; the named file then
