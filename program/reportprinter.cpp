@@ -63,6 +63,27 @@ qreal WidestLine(const std::vector<PrintLine>& lines, const QFontMetricsF& fm) {
 
 }  // namespace
 
+std::vector<size_t> PageBreaks(const std::vector<PrintLine>& lines, int linesPerPage) {
+  const size_t perPage = static_cast<size_t>(std::max(1, linesPerPage));
+  std::vector<size_t> breaks;
+  size_t used = 0;  // lines on the page so far
+  for (size_t i = 0; i < lines.size(); ++i) {
+    bool next = used >= perPage;
+    if (!next && used > 0 && !lines[i - 1].keptWithNext()) {
+      size_t end = i;  // the line that ends the chain beginning at i
+      while (end + 1 < lines.size() && lines[end].keptWithNext()) ++end;
+      const size_t chain = end - i + 1;
+      next = used + chain > perPage && chain <= perPage;
+    }
+    if (next) {
+      breaks.push_back(i);
+      used = 0;
+    }
+    ++used;
+  }
+  return breaks;
+}
+
 QFont ReportPrinterFont() {
   QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   font.setPointSizeF(kPointSize);
@@ -97,17 +118,21 @@ bool PrintLines(QPrinter& printer, const std::vector<PrintLine>& lines,
   const QFontMetricsF fm(font, painter.device());
   const qreal zone = ZoneWidth(fm);
   const qreal step = fm.lineSpacing();
+  const std::vector<size_t> breaks =
+      PageBreaks(lines, static_cast<int>(std::floor(pageHeight / step)));
+  auto nextBreak = breaks.begin();
   qreal top = 0;
   bool ok = true;
-  for (const PrintLine& line : lines) {
-    if (top > 0 && top + step > pageHeight) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (nextBreak != breaks.end() && *nextBreak == i) {
+      ++nextBreak;
       if (!printer.newPage()) {
         ok = false;
         break;
       }
       top = 0;
     }
-    for (const Placed& p : Layout(line, fm, zone, nullptr))
+    for (const Placed& p : Layout(lines[i], fm, zone, nullptr))
       painter.drawText(QPointF(p.x, top + fm.ascent()), p.text);
     top += step;
   }

@@ -120,21 +120,25 @@ std::string MarkText(double value) { return ShortForm(value); }
 
 std::vector<PrintLine> CutListLines(const CutPlan& plan) {
   std::vector<PrintLine> out;
-  out.push_back(Text("  CUT LIST:"));
+  // On paper the section's heading stays with what follows it, and each pattern, from
+  // its heading to its offcut, stands on one page where a page can hold it.
+  out.push_back(Text("  CUT LIST:").keepWithNext());
   if (!plan.ok()) {
     out.push_back(Text("  The plan cannot be listed: " + plan.error));
     out.emplace_back();
     return out;
   }
   out.push_back(Text("  Marks from the start of the bar; every cut takes " +
-                     MarkText(std::max(0.0, TypedValue(plan.cutWidth))) + "."));
-  out.emplace_back();
+                     MarkText(std::max(0.0, TypedValue(plan.cutWidth))) + ".")
+                    .keepWithNext());
+  out.push_back(PrintLine().keepWithNext());
   for (size_t i = 0; i < plan.patterns.size(); ++i) {
     const CutPattern& p = plan.patterns[i];
     const PatternCuts cuts = CutsOf(plan, p);
     out.push_back(Text("  Pattern " + std::to_string(i + 1) + ":  " + std::to_string(p.count) +
-                       " x " + p.barText));
-    out.push_back(PrintLine().text("Piece").zone().text("Mark"));
+                       " x " + p.barText)
+                      .keepWithNext());
+    out.push_back(PrintLine().text("Piece").zone().text("Mark").keepWithNext());
     for (const CutMark& m : cuts.marks) {
       const CutPiece& piece = p.pieces[static_cast<size_t>(m.piece)];
       const CutLength& l = plan.lengths[static_cast<size_t>(piece.kind)];
@@ -142,7 +146,7 @@ std::vector<PrintLine> CutListLines(const CutPlan& plan) {
       // A piece of lengths that print alike keeps the name the sheet gives it.
       if (!l.alike.empty()) line.text(" " + l.text + " ");
       else line.number(m.length);
-      out.push_back(line.zone().number(m.mark));
+      out.push_back(line.zone().number(m.mark).keepWithNext());
     }
     out.push_back(PrintLine().text("Offcut").zone().number(cuts.offcut));
     out.emplace_back();

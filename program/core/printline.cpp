@@ -18,6 +18,11 @@ PrintLine& PrintLine::zone() {
   return *this;
 }
 
+PrintLine& PrintLine::keepWithNext() {
+  keepWithNext_ = true;
+  return *this;
+}
+
 std::string PrintLine::fileText() const {
   std::string out;
   for (const Item& item : items_) {

@@ -24,8 +24,13 @@ class PrintLine {
   PrintLine& number(double value);  // display form with 15 digits, then a blank
   PrintLine& number(float value);   // display form with 7 digits, then a blank
   PrintLine& zone();
+  // Keeps the line on the same page as the line after it, as a heading with what it
+  // heads; a chain of such lines stands together unless it is longer than a page. A file
+  // has no pages: its text is the same either way.
+  PrintLine& keepWithNext();
 
   const std::vector<Item>& items() const { return items_; }
+  bool keptWithNext() const { return keepWithNext_; }
 
   // The line as a file holds it, without its line end. A move to the next zone fills
   // with blanks up to the next zone start; when the position already stands at the
@@ -34,6 +39,7 @@ class PrintLine {
 
  private:
   std::vector<Item> items_;
+  bool keepWithNext_ = false;
 };
 
 // The text of a file made of these lines: each line followed by CR LF.

@@ -119,6 +119,12 @@ TEST(CutList, ReportSection) {
             "are measured with 1234.57.\r\n"
             "\r\n");
 
+  // On paper the heading stays with the first pattern, and each pattern stands together
+  // from its heading to its offcut ("k": kept with the next line).
+  std::string kept;
+  for (const PrintLine& line : CutListLines(plan)) kept += line.keptWithNext() ? 'k' : '.';
+  EXPECT_EQ(kept, "kkk" "kkkkk." "." "kkk." "." "..");
+
   CutPlan bad = Plan({"1 x 600 =  300 250 ; residue 44"}, 3);
   ASSERT_FALSE(bad.ok());
   const std::string text = FileText(CutListLines(bad));

@@ -10,8 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
@@ -107,6 +109,56 @@ class tst_ReportLibrary : public QObject {
     QCOMPARE(report.size() > 7, true);
     QCOMPARE(report.mid(5, report.size() - 7),
              Expected(FileLines(QStringLiteral("tmp.out")), barCount, cutWidth));
+  }
+
+  // On paper and in the PDF a pattern of the cut list stands whole on one page: its
+  // heading is never left alone at the foot of a page with its marks on the next. The
+  // part list, plan and diagram of a user's trial put a page's end right after the
+  // heading of pattern 5.
+  void cutListPatternStaysOnOnePage() {
+    AddParts(run_->finput, {"2500", "4", "1800", "3", "1200", "5", "333.3", "7"});
+    if (QTest::currentTestFailed()) return;
+    RunCut(run_->finput, {"6000", "4000"}, QStringLiteral("3"));
+    QCOMPARE(run_->platform.texts(), QStringList{});
+
+    kestor::Printt* printt = run_->finput.printt();
+    for (const char* box : {"PL", "CL", "CD", "CutList"})
+      printt->findChild<QCheckBox*>(QString::fromLatin1(box))->setChecked(true);
+    printt->findChild<QRadioButton*>(QStringLiteral("PrintTo2"))->setChecked(true);
+    QTest::mouseClick(printt->findChild<QPushButton*>(QStringLiteral("PrintGo")),
+                      Qt::LeftButton);
+    kestor::ChFile* chooser = run_->finput.chooser();
+    chooser->findChild<QLineEdit*>(QStringLiteral("FName"))->setText(QStringLiteral("r.pdf"));
+    QTest::mouseClick(chooser->findChild<QPushButton*>(QStringLiteral("OK")), Qt::LeftButton);
+    QCOMPARE(run_->platform.texts(), QStringList{});
+
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("r.pdf"),
+                                             QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(30000));
+    QCOMPARE(text.exitCode(), 0);
+    const QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split('\f');
+    static const QRegularExpression heading(QStringLiteral("^\\s*Pattern (\\d+):"));
+    int patterns = 0;
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+      QStringList lines;
+      for (const QString& line : pages[p].split('\n'))
+        // The printer's font may set "ff" as one ligature; pdftotext gives it as such.
+        if (!line.trimmed().isEmpty())
+          lines << line.normalized(QString::NormalizationForm_KC).simplified();
+      for (qsizetype i = 0; i < lines.size(); ++i) {
+        const auto m = heading.match(lines[i]);
+        if (!m.hasMatch()) continue;
+        ++patterns;
+        qsizetype end = i + 1;
+        while (end < lines.size() && !lines[end].startsWith(QStringLiteral("Offcut"))) ++end;
+        QVERIFY2(end < lines.size() && lines[i + 1] == QStringLiteral("Piece Mark"),
+                 qPrintable(QStringLiteral("pattern %1 is split after page %2")
+                                .arg(m.captured(1))
+                                .arg(p + 1)));
+      }
+    }
+    QVERIFY(patterns >= 5);
   }
 
  private:

@@ -161,6 +161,37 @@ class tst_ReportPrinter : public QObject {
     QVERIFY(text.contains(QString::fromStdString(in.CapText1)));
   }
 
+  // Lines written as characters: "k" a line kept with the next, "." any other.
+  void pageBreaks_data() {
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<int>("perPage");
+    QTest::addColumn<QList<int>>("breaks");
+    QTest::newRow("plain lines fill each page") << "......" << 4 << QList<int>{4};
+    QTest::newRow("a heading is not left at a page's foot") << "..kkk." << 5 << QList<int>{2};
+    QTest::newRow("a chain that fits stays") << ".kk." << 4 << QList<int>{};
+    QTest::newRow("a chain at a page's top stays") << "....kk." << 4 << QList<int>{4};
+    QTest::newRow("chain after chain") << "kk.kk." << 4 << QList<int>{3};
+    QTest::newRow("a chain to the last line") << "..kk" << 3 << QList<int>{2};
+    QTest::newRow("a chain longer than a page runs on") << ".kkkkk." << 4 << QList<int>{4};
+    QTest::newRow("a page holds at least one line") << "..." << 0 << QList<int>{1, 2};
+  }
+
+  void pageBreaks() {
+    QFETCH(QString, lines);
+    QFETCH(int, perPage);
+    QFETCH(QList<int>, breaks);
+    std::vector<PrintLine> printLines;
+    for (const QChar c : lines) {
+      PrintLine line;
+      line.text("x");
+      if (c == 'k') line.keepWithNext();
+      printLines.push_back(line);
+    }
+    QList<int> got;
+    for (const size_t i : PageBreaks(printLines, perPage)) got << static_cast<int>(i);
+    QCOMPARE(got, breaks);
+  }
+
   void printerThatCannotStartFails() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
