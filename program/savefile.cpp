@@ -25,8 +25,11 @@ bool WriteWholeFile(const QString& path, std::string_view text) {
   QSaveFile file(path);
   file.setDirectWriteFallback(true);
   if (!file.open(QIODevice::WriteOnly)) return false;
+  // QSaveFile keeps what is written in a buffer, and its commit replaces the old file even
+  // when putting that buffer out failed (a full disk): the buffer is put out, and checked,
+  // first.
   const auto size = static_cast<qint64>(text.size());
-  if (file.write(text.data(), size) != size) {
+  if (file.write(text.data(), size) != size || !file.flush()) {
     file.cancelWriting();
     return false;
   }

@@ -5,6 +5,7 @@
 #include "Finput.h"
 #include "Printt.h"
 #include "fakeplatform.h"
+#include "filesizelimit.h"
 #include "windowtest.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ using kestor::Finput;
 using kestor::Platform;
 using kestor::testing::AddPart;
 using kestor::testing::FakePlatform;
+using kestor::testing::FileSizeLimit;
 using kestor::testing::ScratchDir;
 
 namespace {
@@ -151,6 +153,24 @@ class tst_InputFiles : public QObject {
     QCOMPARE(platform_->texts(), QStringList{kUnable});
     QCOMPARE(table(), before);
     QVERIFY(!finput_->chooser()->isVisible());
+  }
+
+  // A disk that is full: the list cannot be written. That is said, an existing file of
+  // the name keeps what it held, and no empty or cut-off file is left in its place.
+  void writeOnAFullDisk() {
+    add(QStringLiteral("2500"), QStringLiteral("4"));
+    add(QStringLiteral("1200"), QStringLiteral("3"));
+    writeFile(QStringLiteral("old.inp"), QByteArray("old"));
+    {
+      FileSizeLimit full(8);
+      QVERIFY(full.isValid());
+      writeTo(QStringLiteral("old.inp"));
+      writeTo(QStringLiteral("new.inp"));
+    }
+    QCOMPARE(platform_->texts(), (QStringList{kUnable, kUnable}));
+    QCOMPARE(readFile(QStringLiteral("old.inp")), QByteArray("old"));
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("new.inp"))));
+    QCOMPARE(table(), (QStringList{"2500:4", "1200:3"}));
   }
 
   // A device, a pipe or a directory is no file: the input list files and the report file

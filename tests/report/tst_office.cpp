@@ -7,6 +7,7 @@
 #include "Output.h"
 #include "Printt.h"
 #include "fakeplatform.h"
+#include "filesizelimit.h"
 #include "windowtest.h"
 
 #include <QAction>
@@ -81,6 +82,7 @@ class tst_Office : public QObject {
   void csvReportIsReadBackAsAPartList();
   void csvNeedsAFileName();
   void csvLeavesOutAPlanOfAnEarlierList();
+  void csvOnAFullDisk();
   void previewShowsThePagesPrintWouldPrint_data();
   void previewShowsThePagesPrintWouldPrint();
   void chosenPrinterTakesPrint();
@@ -207,6 +209,26 @@ void tst_Office::csvLeavesOutAPlanOfAnEarlierList() {
                       "2500,4\r\n"
                       "1200,3\r\n"
                       "700,1\r\n"));
+}
+
+// A disk that is full: the plan cannot be written as CSV. That is said, a file of the
+// name keeps what it held, and no empty file is left in its place.
+void tst_Office::csvOnAFullDisk() {
+  cut();
+  QFile old(dir_->filePath(QStringLiteral("old.csv")));
+  QVERIFY(old.open(QIODevice::WriteOnly));
+  old.write("old");
+  old.close();
+  {
+    kestor::testing::FileSizeLimit full(8);
+    QVERIFY(full.isValid());
+    writeThroughChooser("PrintTo3", QStringLiteral("old.csv"));
+    writeThroughChooser("PrintTo3", QStringLiteral("new.csv"));
+  }
+  QCOMPARE(platform_->texts(),
+           (QStringList{QStringLiteral("UNABLE TO OPEN FILE"), QStringLiteral("UNABLE TO OPEN FILE")}));
+  QCOMPARE(ReadAll(dir_->filePath(QStringLiteral("old.csv"))), QByteArray("old"));
+  QVERIFY(!QFile::exists(dir_->filePath(QStringLiteral("new.csv"))));
 }
 
 void tst_Office::previewShowsThePagesPrintWouldPrint_data() {
