@@ -8,13 +8,13 @@
 #include "messages.h"
 #include "platform.h"
 #include "resultreader.h"
+#include "savefile.h"
 
 #include "filecheck.h"
 #include "inputlist.h"
 
 #include <QFile>
 #include <QLineEdit>
-#include <QSaveFile>
 
 namespace kestor {
 
@@ -167,20 +167,7 @@ void Finput::SaveStockFile(const QString& path) {
   }
   const std::string text = InputListText(lengths, counts);
   // Written whole or not at all, as the part list is.
-  bool ok = MayWritePlainFile(QFile::encodeName(path).toStdString());
-  if (ok) {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    ok = file.open(QIODevice::WriteOnly);
-    if (ok) {
-      ok = file.write(text.data(), static_cast<qint64>(text.size())) ==
-           static_cast<qint64>(text.size());
-      if (ok)
-        ok = file.commit();
-      else
-        file.cancelWriting();
-    }
-  }
+  const bool ok = WriteWholeFile(path, text);
   if (!ok) platform_.message(stock_, QString::fromLatin1(kUnableToOpen), Platform::Buttons::Ok);
 }
 

@@ -205,7 +205,9 @@ void Printt::WriteReportPdf(const QString& typedPath) {
     QSaveFile file(path);
     ok = file.open(QIODevice::WriteOnly);
     if (ok) {
-      ok = file.write(pdf) == pdf.size();
+      // commit() replaces the old file even where putting out the buffer failed (a full
+      // disk), so the buffer is put out and checked first.
+      ok = file.write(pdf) == pdf.size() && file.flush();
       if (ok)
         ok = file.commit();
       else
