@@ -6,6 +6,7 @@
 #include "twips.h"
 #include "winfont.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDate>
 #include <QGroupBox>
@@ -107,6 +108,9 @@ void Printt::buildControls() {
     PlaceTwips(printTo_[i], 120, 240 + 360 * i, 1095, 255);
   }
   printTo_[0]->setChecked(true);
+  // The options added beside the frame exclude these two as well.
+  printToGroup_ = new QButtonGroup(this);
+  for (int i = 0; i < 2; ++i) printToGroup_->addButton(printTo_[i], i);
 
   printGo_ = new QPushButton(QStringLiteral("PRINT  CALCULATION  REPORT"), this);
   printGo_->setObjectName(QStringLiteral("PrintGo"));
@@ -120,16 +124,39 @@ void Printt::buildControls() {
   pl_->setChecked(true);
   PlaceTwips(pl_, 360, 3960, 1815, 255);
 
-  cl_ = new AreaCheckBox(QStringLiteral("Cut-to-Length"), this);
-  cl_->setObjectName(QStringLiteral("CL"));
-  cl_->setFont(labelFont);
-  cl_->setChecked(false);
-  cl_->setEnabled(false);
-  PlaceTwips(cl_, 360, 4320, 2175, 375);
+  cl_ = addPlanBox("CL", QStringLiteral("Cut-to-Length"), 360, 4320, 2175, 375);
 
   QWidget* const order[] = {dateText_, capText1_, capText2_, botText1_, botText2_,
                             printTo_[0], printTo_[1], printGo_, pl_, cl_};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+QRadioButton* Printt::addOutputOption(const char* name, const QString& caption, int left,
+                                      int width) {
+  auto* option = new AreaRadioButton(caption, this);
+  option->setObjectName(QString::fromLatin1(name));
+  option->setFont(SansFont(9.75, true));
+  option->setAccessibleName(caption);
+  PlaceTwips(option, left, 2880, width, 255);
+  const int id = static_cast<int>(printToGroup_->buttons().size());
+  QAbstractButton* before = printToGroup_->button(id - 1);
+  printToGroup_->addButton(option, id);
+  option->setFocusPolicy(Qt::ClickFocus);
+  setTabOrder(before, option);
+  setTabOrder(option, printGo_);
+  return option;
+}
+
+QCheckBox* Printt::addPlanBox(const char* name, const QString& caption, int left, int top,
+                              int width, int height) {
+  auto* box = new AreaCheckBox(caption, this);
+  box->setObjectName(QString::fromLatin1(name));
+  box->setFont(SansFont(9.75, true, true));
+  box->setAccessibleName(caption);
+  box->setChecked(false);
+  box->setEnabled(false);
+  PlaceTwips(box, left, top, width, height);
+  return box;
 }
 
 }  // namespace kestor

@@ -81,6 +81,14 @@ class Printt : public QWidget {
 
  private:
   void buildControls();
+  // An output option beside the frame, on the line of "Printer": it joins the group of
+  // options, so that it excludes the others, and adds no tab stop of its own (Tab reaches
+  // it at the group's place, before the report command, once it holds the group's stop).
+  QRadioButton* addOutputOption(const char* name, const QString& caption, int left, int width);
+  // A check box for what the plan of the last completed run adds to the report: it starts
+  // unchecked and disabled, and is enabled and disabled with "Cut-to-Length".
+  QCheckBox* addPlanBox(const char* name, const QString& caption, int left, int top, int width,
+                        int height);
   // The PDF option and the diagram and cut list check boxes (Printt_diagram.cpp).
   void buildDiagramControls();
   // The CSV option, PREVIEW and the printer choice (Printt_office.cpp).

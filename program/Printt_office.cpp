@@ -9,15 +9,12 @@
 #include "Diagram.h"
 #include "Finput.h"
 #include "Output.h"
-#include "areabuttons.h"
 #include "csvtable.h"
 #include "messages.h"
 #include "platform.h"
 #include "savefile.h"
 #include "twips.h"
-#include "winfont.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -31,12 +28,8 @@
 namespace kestor {
 
 void Printt::buildOfficeControls() {
-  // "CSV" on the line of "Printer" and "PDF"; the four options exclude each other.
-  printToCsv_ = new AreaRadioButton(QStringLiteral("CSV"), this);
-  printToCsv_->setObjectName(QStringLiteral("PrintTo3"));
-  printToCsv_->setFont(SansFont(9.75, true));
-  PlaceTwips(printToCsv_, 2955, 2880, 855, 255);
-  printToGroup_->addButton(printToCsv_, 3);
+  // "CSV" on the line of "Printer" and "PDF", after "PDF" in the group of options.
+  printToCsv_ = addOutputOption("PrintTo3", QStringLiteral("CSV"), 2955, 855);
 
   preview_ = new QPushButton(QStringLiteral("PREVIEW"), this);
   preview_->setObjectName(QStringLiteral("Preview"));
@@ -54,15 +47,10 @@ void Printt::buildOfficeControls() {
   printerName_->setObjectName(QStringLiteral("PrinterName"));
   PlaceTwips(printerName_, 4920, 3540, 1935, 255);
 
-  for (QWidget* w : {static_cast<QWidget*>(printToCsv_), static_cast<QWidget*>(preview_),
-                     static_cast<QWidget*>(choosePrinter_)})
-    w->setAccessibleName(static_cast<QAbstractButton*>(w)->text());
+  for (QAbstractButton* button : {preview_, choosePrinter_})
+    button->setAccessibleName(button->text());
 
-  // "CSV" joins the group of output options, as "PDF" does, with no tab stop of its own;
-  // the buttons come after the window's given cycle and the diagram and cut list boxes.
-  printToCsv_->setFocusPolicy(Qt::ClickFocus);
-  setTabOrder(printToPdf_, printToCsv_);
-  setTabOrder(printToCsv_, printGo_);
+  // The buttons come after the window's given cycle and the diagram and cut list boxes.
   setTabOrder(cutList_, preview_);
   setTabOrder(preview_, choosePrinter_);
 }
