@@ -8,6 +8,7 @@
 #include "Printt.h"
 #include "fakeplatform.h"
 #include "filesizelimit.h"
+#include "fixed_plan.h"
 #include "windowtest.h"
 
 #include <QAction>
@@ -32,35 +33,10 @@ using kestor::ChFile;
 using kestor::Finput;
 using kestor::Platform;
 using kestor::testing::AddPart;
-using kestor::testing::FakePlatform;
+using kestor::testing::ReadAll;
 using kestor::testing::RunCut;
-using kestor::testing::ScratchDir;
 
 namespace {
-
-// A plan of one pattern per bar length: bar slot b is cut b + 1 times without residue,
-// and the total waste is a fixed 12.5.
-int16_t FixedCalc(const char* file, const float* bars, int16_t lastBar, float, int16_t n,
-                  const float*, int16_t* partQty) {
-  partQty[0] = n;
-  FILE* out = std::fopen(file, "wb");
-  if (!out) return 0;
-  double total = 0;
-  for (int b = 0; b <= lastBar; ++b) {
-    std::fprintf(out, "%d x %g =  %g ; residue 0\r\n", b + 1, double(bars[b]), double(bars[b]));
-    total += (b + 1) * double(bars[b]);
-  }
-  std::fputs("BARS:\r\n", out);
-  for (int b = 0; b <= lastBar; ++b) std::fprintf(out, "%d  %6.2f\r\n", b + 1, double(bars[b]));
-  std::fprintf(out, "TOTAL:\r\n%6.2f %6.2f\r\n", total, 12.5);
-  std::fclose(out);
-  return 0;
-}
-
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 // The text of a PDF; pdftotext ends every page with a form feed.
 QString PdfText(const QString& path) {
@@ -91,7 +67,7 @@ class tst_Office : public QObject {
   void resultWindowCopiesThePlan();
 
  private:
-  kestor::Printt* printt() const { return finput_->printt(); }
+  kestor::Printt* printt() const { return w_->finput.printt(); }
   template <typename T = QWidget>
   T* in(QWidget* window, const char* name) const {
     T* w = window->findChild<T*>(QString::fromLatin1(name));
@@ -104,10 +80,10 @@ class tst_Office : public QObject {
   void select(const char* option) { in<QRadioButton>(printt(), option)->setChecked(true); }
   // Two parts and a CUT on two bar lengths, with the cutting instructions checked.
   void cut() {
-    AddPart(*finput_, QStringLiteral("2500"), QStringLiteral("4"));
-    AddPart(*finput_, QStringLiteral("1200"), QStringLiteral("3"));
-    RunCut(*finput_, {QStringLiteral("6000"), QStringLiteral("3000")}, QStringLiteral("3"));
-    QCOMPARE(platform_->texts(), QStringList{});
+    AddPart(w_->finput, QStringLiteral("2500"), QStringLiteral("4"));
+    AddPart(w_->finput, QStringLiteral("1200"), QStringLiteral("3"));
+    RunCut(w_->finput, {QStringLiteral("6000"), QStringLiteral("3000")}, QStringLiteral("3"));
+    QCOMPARE(w_->platform.texts(), QStringList{});
     in<QCheckBox>(printt(), "CL")->setChecked(true);
   }
   // The report command with an output option that goes through the chooser, and OK on
@@ -115,30 +91,23 @@ class tst_Office : public QObject {
   void writeThroughChooser(const char* option, const QString& name) {
     select(option);
     click(printt(), "PrintGo");
-    ChFile* chooser = finput_->chooser();
+    ChFile* chooser = w_->finput.chooser();
     QVERIFY(chooser->isVisible());
     in<QLineEdit>(chooser, "FName")->setText(name);
     click(chooser, "OK");
     QVERIFY(!chooser->isVisible());
   }
 
-  std::unique_ptr<ScratchDir> dir_;
-  std::unique_ptr<FakePlatform> platform_;
-  std::unique_ptr<Finput> finput_;
+  std::unique_ptr<kestor::testing::ReportWindows> w_;
 };
 
 void tst_Office::init() {
-  dir_ = std::make_unique<ScratchDir>();
-  QVERIFY(dir_->isValid());
-  platform_ = std::make_unique<FakePlatform>();
-  platform_->calcFunction = &FixedCalc;
-  finput_ = std::make_unique<Finput>(*platform_);
+  w_ = std::make_unique<kestor::testing::ReportWindows>();
+  QVERIFY(w_->dir.isValid());
 }
 
 void tst_Office::cleanup() {
-  finput_.reset();
-  platform_.reset();
-  dir_.reset();
+  w_.reset();
   QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
@@ -146,15 +115,15 @@ void tst_Office::csvReportIsReadBackAsAPartList() {
   cut();
   select("PrintTo3");
   click(printt(), "PrintGo");
-  ChFile* chooser = finput_->chooser();
-  QCOMPARE(finput_->state().FileMode, kestor::FileMode::PlanCsv);
+  ChFile* chooser = w_->finput.chooser();
+  QCOMPARE(w_->finput.state().FileMode, kestor::FileMode::PlanCsv);
   QCOMPARE(in<QLineEdit>(chooser, "FName")->text(), QStringLiteral("*.csv"));
   QVERIFY(!in<QLineEdit>(chooser, "FName")->isReadOnly());
   QVERIFY(!in<QLineEdit>(chooser, "Qty")->isVisible());
   in<QLineEdit>(chooser, "FName")->setText(QStringLiteral("plan.csv"));
   click(chooser, "OK");
-  QCOMPARE(platform_->texts(), QStringList{});
-  QCOMPARE(ReadAll(dir_->filePath(QStringLiteral("plan.csv"))),
+  QCOMPARE(w_->platform.texts(), QStringList{});
+  QCOMPARE(ReadAll(w_->dir.filePath(QStringLiteral("plan.csv"))),
            QByteArray("Count,Bar length,Pieces,Residue\r\n"
                       "1,3000,3000,0\r\n"
                       "2,6000,6000,0\r\n"
@@ -164,13 +133,14 @@ void tst_Office::csvReportIsReadBackAsAPartList() {
                       "1200,3\r\n"));
 
   // READ from file takes the file's part table back.
-  AddPart(*finput_, QStringLiteral("700"), QStringLiteral("1"));
-  platform_->answer(Platform::Answer::Yes);
-  click(finput_.get(), "Read");
+  AddPart(w_->finput, QStringLiteral("700"), QStringLiteral("1"));
+  w_->platform.answer(Platform::Answer::Yes);
+  click(&w_->finput, "Read");
   in<QLineEdit>(chooser, "FName")->setText(QStringLiteral("plan.csv"));
   click(chooser, "OK");
-  QCOMPARE(platform_->texts(), QStringList{QStringLiteral("ARE YOU SURE TO DELETE EXISTING DATA?")});
-  const auto& s = finput_->state();
+  QCOMPARE(w_->platform.texts(),
+           QStringList{QStringLiteral("ARE YOU SURE TO DELETE EXISTING DATA?")});
+  const auto& s = w_->finput.state();
   QCOMPARE(s.NextSlot, 3);
   QCOMPARE(s.PartLen[1], 2500.f);
   QCOMPARE(s.PartQty[1], 4);
@@ -181,16 +151,16 @@ void tst_Office::csvReportIsReadBackAsAPartList() {
 void tst_Office::csvNeedsAFileName() {
   cut();
   for (const QString& name : {QStringLiteral("*.csv"), QString(), QStringLiteral("missing/plan.csv")}) {
-    platform_->clearShown();
+    w_->platform.clearShown();
     writeThroughChooser("PrintTo3", name);
-    QCOMPARE(platform_->texts(), QStringList{QStringLiteral("UNABLE TO OPEN FILE")});
+    QCOMPARE(w_->platform.texts(), QStringList{QStringLiteral("UNABLE TO OPEN FILE")});
   }
-  QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{QStringLiteral("tmp.out")});
+  QCOMPARE(QDir(w_->dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("tmp.out")});
   // A name without an extension gets .csv.
-  platform_->clearShown();
+  w_->platform.clearShown();
   writeThroughChooser("PrintTo3", QStringLiteral("plan"));
-  QCOMPARE(platform_->texts(), QStringList{});
-  QVERIFY(ReadAll(dir_->filePath(QStringLiteral("plan.csv"))).startsWith("Count,"));
+  QCOMPARE(w_->platform.texts(), QStringList{});
+  QVERIFY(ReadAll(w_->dir.filePath(QStringLiteral("plan.csv"))).startsWith("Count,"));
 }
 
 // After a change of the part list the result window still shows the last plan, which was
@@ -198,11 +168,11 @@ void tst_Office::csvNeedsAFileName() {
 // report leaves the plan out while Cut-to-Length is greyed out.
 void tst_Office::csvLeavesOutAPlanOfAnEarlierList() {
   cut();
-  AddPart(*finput_, QStringLiteral("700"), QStringLiteral("1"));
+  AddPart(w_->finput, QStringLiteral("700"), QStringLiteral("1"));
   QVERIFY(!in<QCheckBox>(printt(), "CL")->isEnabled());
   writeThroughChooser("PrintTo3", QStringLiteral("plan.csv"));
-  QCOMPARE(platform_->texts(), QStringList{});
-  QCOMPARE(ReadAll(dir_->filePath(QStringLiteral("plan.csv"))),
+  QCOMPARE(w_->platform.texts(), QStringList{});
+  QCOMPARE(ReadAll(w_->dir.filePath(QStringLiteral("plan.csv"))),
            QByteArray("Count,Bar length,Pieces,Residue\r\n"
                       "\r\n"
                       "Length,Quantity\r\n"
@@ -215,7 +185,7 @@ void tst_Office::csvLeavesOutAPlanOfAnEarlierList() {
 // name keeps what it held, and no empty file is left in its place.
 void tst_Office::csvOnAFullDisk() {
   cut();
-  QFile old(dir_->filePath(QStringLiteral("old.csv")));
+  QFile old(w_->dir.filePath(QStringLiteral("old.csv")));
   QVERIFY(old.open(QIODevice::WriteOnly));
   old.write("old");
   old.close();
@@ -225,10 +195,10 @@ void tst_Office::csvOnAFullDisk() {
     writeThroughChooser("PrintTo3", QStringLiteral("old.csv"));
     writeThroughChooser("PrintTo3", QStringLiteral("new.csv"));
   }
-  QCOMPARE(platform_->texts(),
+  QCOMPARE(w_->platform.texts(),
            (QStringList{QStringLiteral("UNABLE TO OPEN FILE"), QStringLiteral("UNABLE TO OPEN FILE")}));
-  QCOMPARE(ReadAll(dir_->filePath(QStringLiteral("old.csv"))), QByteArray("old"));
-  QVERIFY(!QFile::exists(dir_->filePath(QStringLiteral("new.csv"))));
+  QCOMPARE(ReadAll(w_->dir.filePath(QStringLiteral("old.csv"))), QByteArray("old"));
+  QVERIFY(!QFile::exists(w_->dir.filePath(QStringLiteral("new.csv"))));
 }
 
 void tst_Office::previewShowsThePagesPrintWouldPrint_data() {
@@ -248,90 +218,91 @@ void tst_Office::previewShowsThePagesPrintWouldPrint() {
   QFETCH(bool, printer);
   QFETCH(int, pages);
   for (int i = 0; i < parts; ++i)
-    AddPart(*finput_, QString::number(5000 - 10 * i), QStringLiteral("1"));
-  RunCut(*finput_, {QStringLiteral("6000")}, QStringLiteral("3"));
+    AddPart(w_->finput, QString::number(5000 - 10 * i), QStringLiteral("1"));
+  RunCut(w_->finput, {QStringLiteral("6000")}, QStringLiteral("3"));
   in<QCheckBox>(printt(), "CL")->setChecked(true);
   in<QCheckBox>(printt(), "CD")->setChecked(diagram);
-  if (printer) platform_->pdfPath = dir_->filePath(QStringLiteral("printed.pdf"));
+  if (printer) w_->platform.pdfPath = w_->dir.filePath(QStringLiteral("printed.pdf"));
 
   click(printt(), "Preview");
-  QCOMPARE(platform_->texts(), QStringList{});
-  QCOMPARE(platform_->previewPages, std::vector<int>{pages});
-  QVERIFY(!QFile::exists(dir_->filePath(QStringLiteral("printed.pdf"))));  // nothing printed
+  QCOMPARE(w_->platform.texts(), QStringList{});
+  QCOMPARE(w_->platform.previewPages, std::vector<int>{pages});
+  QVERIFY(!QFile::exists(w_->dir.filePath(QStringLiteral("printed.pdf"))));  // nothing printed
 
   if (!printer) return;
   click(printt(), "PrintGo");
-  QCOMPARE(platform_->texts(), QStringList{});
-  QCOMPARE(PdfText(platform_->pdfPath).count(QLatin1Char('\f')), pages);
+  QCOMPARE(w_->platform.texts(), QStringList{});
+  QCOMPARE(PdfText(w_->platform.pdfPath).count(QLatin1Char('\f')), pages);
 }
 
 void tst_Office::chosenPrinterTakesPrint() {
   cut();
-  platform_->pdfPath = dir_->filePath(QStringLiteral("default.pdf"));
-  const QString chosen = dir_->filePath(QStringLiteral("chosen.pdf"));
+  w_->platform.pdfPath = w_->dir.filePath(QStringLiteral("default.pdf"));
+  const QString chosen = w_->dir.filePath(QStringLiteral("chosen.pdf"));
   QStringList startedFrom;
-  platform_->onChoosePrinter = [&](QPrinter& printer) {
+  w_->platform.onChoosePrinter = [&](QPrinter& printer) {
     startedFrom << printer.outputFileName();
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(chosen);
   };
 
   // A dialog that is cancelled chooses nothing.
-  platform_->acceptPrinter = false;
+  w_->platform.acceptPrinter = false;
   click(printt(), "ChoosePrinter");
   QCOMPARE(in<QLabel>(printt(), "PrinterName")->text(), QString());
   click(printt(), "PrintGo");
-  QVERIFY(QFile::remove(platform_->pdfPath));
+  QVERIFY(QFile::remove(w_->platform.pdfPath));
 
-  platform_->acceptPrinter = true;
+  w_->platform.acceptPrinter = true;
   click(printt(), "ChoosePrinter");
-  QCOMPARE(platform_->printerDialogs, 2);
+  QCOMPARE(w_->platform.printerDialogs, 2);
   QCOMPARE(in<QLabel>(printt(), "PrinterName")->text(), QStringLiteral("chosen.pdf"));
   // PRINT goes to the printer chosen, without a dialog.
   click(printt(), "PrintGo");
-  QCOMPARE(platform_->printerDialogs, 2);
-  QCOMPARE(platform_->texts(), QStringList{});
+  QCOMPARE(w_->platform.printerDialogs, 2);
+  QCOMPARE(w_->platform.texts(), QStringList{});
   QVERIFY(PdfText(chosen).contains(QStringLiteral("CUTTING INSTRUCTIONS:")));
-  QVERIFY(!QFile::exists(platform_->pdfPath));
+  QVERIFY(!QFile::exists(w_->platform.pdfPath));
   // The next dialog starts from the printer chosen.
   click(printt(), "ChoosePrinter");
-  QCOMPARE(startedFrom, (QStringList{platform_->pdfPath, platform_->pdfPath, chosen}));
+  QCOMPARE(startedFrom, (QStringList{w_->platform.pdfPath, w_->platform.pdfPath, chosen}));
 }
 
 void tst_Office::reportSaysHowThePlanWasMade() {
   const QByteArray afterCutWidth = "  Cut Width: 3\r\n";
   auto report = [&] {
-    QFile::remove(dir_->filePath(QStringLiteral("report.out")));
+    QFile::remove(w_->dir.filePath(QStringLiteral("report.out")));
     writeThroughChooser("PrintTo1", QStringLiteral("report.out"));
-    return ReadAll(dir_->filePath(QStringLiteral("report.out")));
+    return ReadAll(w_->dir.filePath(QStringLiteral("report.out")));
   };
   cut();
   const QByteArray plain = report();
   QVERIFY(plain.contains(afterCutWidth + "  CUTTING INSTRUCTIONS:\r\n"));
   QVERIFY(!plain.contains("Plan:"));
 
-  in<QCheckBox>(finput_.get(), "LeastStock")->setChecked(true);
-  RunCut(*finput_, {QStringLiteral("6000"), QStringLiteral("3000")}, QStringLiteral("3"));
-  QVERIFY(finput_->output()->planMade().leastStock);
+  in<QCheckBox>(&w_->finput, "LeastStock")->setChecked(true);
+  RunCut(w_->finput, {QStringLiteral("6000"), QStringLiteral("3000")}, QStringLiteral("3"));
+  QVERIFY(w_->finput.output()->planMade().leastStock);
   QByteArray withLine = plain;
   withLine.replace(afterCutWidth, afterCutWidth + "  Plan: least stock\r\n");
   QCOMPARE(report(), withLine);
   // The PDF says so as well.
   writeThroughChooser("PrintTo2", QStringLiteral("report.pdf"));
-  QVERIFY(PdfText(dir_->filePath(QStringLiteral("report.pdf"))).contains(QStringLiteral("Plan: least stock")));
+  QVERIFY(PdfText(w_->dir.filePath(QStringLiteral("report.pdf")))
+              .contains(QStringLiteral("Plan: least stock")));
 
   // A stopped search (as STOP hands it over), with and without the least-stock mode.
-  finput_->output()->completeRun(3, QStringLiteral("3"), {}, kestor::PlanMade{true, true});
+  w_->finput.output()->completeRun(3, QStringLiteral("3"), {}, kestor::PlanMade{true, true});
   QVERIFY(report().contains(afterCutWidth +
                             "  Plan: least stock, search stopped, the best plan found until then\r\n"
                             "  CUTTING INSTRUCTIONS:"));
-  finput_->output()->completeRun(3, QStringLiteral("3"), {}, kestor::PlanMade{false, true});
+  w_->finput.output()->completeRun(3, QStringLiteral("3"), {}, kestor::PlanMade{false, true});
   QVERIFY(report().contains(afterCutWidth +
                             "  Plan: search stopped, the best plan found until then\r\n"));
 
   // Back to the least-waste search run to its end: the report as before, byte for byte.
-  in<QCheckBox>(finput_.get(), "LeastStock")->setChecked(false);
-  RunCut(*finput_, {QStringLiteral("6000"), QStringLiteral("3000")}, QStringLiteral("3"));
+  in<QCheckBox>(&w_->finput, "LeastStock")->setChecked(false);
+  RunCut(w_->finput, {QStringLiteral("6000"), QStringLiteral("3000")}, QStringLiteral("3"));
   QCOMPARE(report(), plain);
 }
 
@@ -379,7 +350,7 @@ void tst_Office::newControlsStandInFreeSpace() {
 // box with the focus copies its own selection instead, as text boxes do.
 void tst_Office::resultWindowCopiesThePlan() {
   cut();
-  kestor::Output* out = finput_->output();
+  kestor::Output* out = w_->finput.output();
   out->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(out));
   auto* list = in<QListWidget>(out, "List");

@@ -6,6 +6,7 @@
 #include "Output.h"
 #include "Printt.h"
 #include "fakeplatform.h"
+#include "fixed_plan.h"
 #include "twips.h"
 #include "windowtest.h"
 
@@ -31,41 +32,16 @@
 using kestor::ChFile;
 using kestor::Finput;
 using kestor::testing::AddPart;
-using kestor::testing::FakePlatform;
+using kestor::testing::ReadAll;
 using kestor::testing::RunCut;
-using kestor::testing::ScratchDir;
 
 namespace {
-
-// A plan of one pattern per bar length: bar slot b is cut b + 1 times without residue,
-// and the total waste is a fixed 12.5.
-int16_t FixedCalc(const char* file, const float* bars, int16_t lastBar, float,
-                  int16_t n, const float*, int16_t* partQty) {
-  partQty[0] = n;
-  FILE* out = std::fopen(file, "wb");
-  if (!out) return 0;
-  double total = 0;
-  for (int b = 0; b <= lastBar; ++b) {
-    std::fprintf(out, "%d x %g =  %g ; residue 0\r\n", b + 1, double(bars[b]), double(bars[b]));
-    total += (b + 1) * double(bars[b]);
-  }
-  std::fputs("BARS:\r\n", out);
-  for (int b = 0; b <= lastBar; ++b) std::fprintf(out, "%d  %6.2f\r\n", b + 1, double(bars[b]));
-  std::fprintf(out, "TOTAL:\r\n%6.2f %6.2f\r\n", total, 12.5);
-  std::fclose(out);
-  return 0;
-}
 
 // The lines of a file, each followed by CR LF.
 QByteArray Lines(const QStringList& lines) {
   QByteArray out;
   for (const QString& line : lines) out += line.toLocal8Bit() + "\r\n";
   return out;
-}
-
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 // Non-empty lines with runs of blanks made one: a PDF keeps positions, not blanks.
@@ -108,7 +84,7 @@ class tst_Printt : public QObject {
   void printerMissingOrFailing();
 
  private:
-  kestor::Printt* printt() const { return finput_->printt(); }
+  kestor::Printt* printt() const { return w_->finput.printt(); }
   QLineEdit* field(QWidget* w, const char* name) const {
     return w->findChild<QLineEdit*>(QString::fromLatin1(name));
   }
@@ -122,23 +98,16 @@ class tst_Printt : public QObject {
   void prepare(Scenario s);
   void chooseFile();
 
-  std::unique_ptr<ScratchDir> dir_;
-  std::unique_ptr<FakePlatform> platform_;
-  std::unique_ptr<Finput> finput_;
+  std::unique_ptr<kestor::testing::ReportWindows> w_;
 };
 
 void tst_Printt::init() {
-  dir_ = std::make_unique<ScratchDir>();
-  QVERIFY(dir_->isValid());
-  platform_ = std::make_unique<FakePlatform>();
-  platform_->calcFunction = &FixedCalc;
-  finput_ = std::make_unique<Finput>(*platform_);
+  w_ = std::make_unique<kestor::testing::ReportWindows>();
+  QVERIFY(w_->dir.isValid());
 }
 
 void tst_Printt::cleanup() {
-  finput_.reset();
-  platform_.reset();
-  dir_.reset();
+  w_.reset();
   QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
@@ -153,7 +122,7 @@ void tst_Printt::prepare(Scenario s) {
   setTexts({"22.12.2026", "Job 17", "Frame A", "Checked:", "Signed:"});
   if (s == Scenario::NoSections || s == Scenario::EmptyTexts) {
     if (s == Scenario::NoSections) {
-      AddPart(*finput_, "2500", "4");
+      AddPart(w_->finput, "2500", "4");
       box("PL")->setChecked(false);
     } else {
       setTexts({});
@@ -161,33 +130,33 @@ void tst_Printt::prepare(Scenario s) {
     chooseFile();
     return;
   }
-  AddPart(*finput_, "2500", "4");
-  AddPart(*finput_, "1200", "3");
-  RunCut(*finput_,
+  AddPart(w_->finput, "2500", "4");
+  AddPart(w_->finput, "1200", "3");
+  RunCut(w_->finput,
          s == Scenario::StaleBarSlots ? QStringList{"6000", "3000", "4000", "5000"}
                                       : QStringList{"6000", "3000"},
          "3");
-  QCOMPARE(platform_->texts(), QStringList{});
+  QCOMPARE(w_->platform.texts(), QStringList{});
   QVERIFY(box("CL")->isEnabled());
   box("CL")->setChecked(true);
   chooseFile();
   switch (s) {
     case Scenario::PartListChanged:
-      AddPart(*finput_, "1000", "2");
+      AddPart(w_->finput, "1000", "2");
       QVERIFY(!box("CL")->isEnabled());
       QVERIFY(box("CL")->isChecked());
       break;
     case Scenario::CutWidthEdited:
-      field(finput_.get(), "WCut")->setText("4.5");
+      field(&w_->finput, "WCut")->setText("4.5");
       break;
     case Scenario::StaleBarSlots:
       // A CUT that stops at its cut-width check after taking two bar lengths leaves the
       // count of the last completed run: the report lists the four bar lines on screen.
-      RunCut(*finput_, {"6000", "3000", "", ""}, "x");
-      QCOMPARE(platform_->texts(), QStringList{"The cut width must be a decimal value."});
-      platform_->clearShown();
-      QCOMPARE(finput_->state().BarCount, 4);
-      QCOMPARE(finput_->output()->totalBarsText(3), QStringLiteral(" 4"));
+      RunCut(w_->finput, {"6000", "3000", "", ""}, "x");
+      QCOMPARE(w_->platform.texts(), QStringList{"The cut width must be a decimal value."});
+      w_->platform.clearShown();
+      QCOMPARE(w_->finput.state().BarCount, 4);
+      QCOMPARE(w_->finput.output()->totalBarsText(3), QStringLiteral(" 4"));
       break;
     default:
       break;
@@ -198,9 +167,9 @@ void tst_Printt::prepare(Scenario s) {
 void tst_Printt::chooseFile() {
   printt()->findChild<QRadioButton*>(QStringLiteral("PrintTo1"))->setChecked(true);
   click(printt(), "PrintGo");
-  ChFile* chooser = finput_->chooser();
+  ChFile* chooser = w_->finput.chooser();
   QVERIFY(chooser->isVisible());
-  QCOMPARE(finput_->state().FileMode, kestor::FileMode::ReportFile);
+  QCOMPARE(w_->finput.state().FileMode, kestor::FileMode::ReportFile);
   QCOMPARE(field(chooser, "FName")->text(), QStringLiteral("*.out"));
   QVERIFY(!field(chooser, "FName")->isReadOnly());
 }
@@ -259,24 +228,24 @@ void tst_Printt::reportFile() {
 
   prepare(scenario);
   if (QTest::currentTestFailed()) return;
-  ChFile* chooser = finput_->chooser();
+  ChFile* chooser = w_->finput.chooser();
   field(chooser, "FName")->setText(QStringLiteral("report.out"));
   click(chooser, "OK");
 
-  QCOMPARE(platform_->texts(), QStringList{});
+  QCOMPARE(w_->platform.texts(), QStringList{});
   QVERIFY(!chooser->isVisible());
-  QCOMPARE(ReadAll(dir_->filePath(QStringLiteral("report.out"))), expected);
+  QCOMPARE(ReadAll(w_->dir.filePath(QStringLiteral("report.out"))), expected);
 }
 
 void tst_Printt::cancelWritesNothing() {
   prepare(Scenario::AfterCut);
-  ChFile* chooser = finput_->chooser();
+  ChFile* chooser = w_->finput.chooser();
   field(chooser, "FName")->setText(QStringLiteral("report.out"));
   click(chooser, "Cancel");
 
   QVERIFY(!chooser->isVisible());
-  QCOMPARE(platform_->texts(), QStringList{});
-  QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{QStringLiteral("tmp.out")});
+  QCOMPARE(w_->platform.texts(), QStringList{});
+  QCOMPARE(QDir(w_->dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("tmp.out")});
 }
 
 void tst_Printt::unwritableName_data() {
@@ -290,18 +259,18 @@ void tst_Printt::unwritableName_data() {
 
 void tst_Printt::unwritableName() {
   QFETCH(QString, name);
-  QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("sub")));
+  QVERIFY(QDir(w_->dir.path()).mkdir(QStringLiteral("sub")));
   prepare(Scenario::AfterCut);
-  ChFile* chooser = finput_->chooser();
+  ChFile* chooser = w_->finput.chooser();
   field(chooser, "FName")->setText(name);
   click(chooser, "OK");
 
-  QCOMPARE(platform_->texts(), QStringList{QStringLiteral("UNABLE TO OPEN FILE")});
-  QCOMPARE(platform_->shown().front().buttons, kestor::Platform::Buttons::Ok);
+  QCOMPARE(w_->platform.texts(), QStringList{QStringLiteral("UNABLE TO OPEN FILE")});
+  QCOMPARE(w_->platform.shown().front().buttons, kestor::Platform::Buttons::Ok);
   QVERIFY(!chooser->isVisible());
-  QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+  QCOMPARE(QDir(w_->dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
            (QStringList{QStringLiteral("sub"), QStringLiteral("tmp.out")}));
-  QVERIFY(QDir(dir_->filePath(QStringLiteral("sub"))).isEmpty());
+  QVERIFY(QDir(w_->dir.filePath(QStringLiteral("sub"))).isEmpty());
 }
 
 void tst_Printt::writeFailureIsReported() {
@@ -309,45 +278,45 @@ void tst_Printt::writeFailureIsReported() {
   if (!QFileInfo::exists(QStringLiteral("/dev/full"))) QSKIP("no /dev/full here");
   prepare(Scenario::AfterCut);
   printt()->WriteReportFile(QStringLiteral("/dev/full"));
-  QCOMPARE(platform_->texts(), QStringList{QStringLiteral("UNABLE TO OPEN FILE")});
+  QCOMPARE(w_->platform.texts(), QStringList{QStringLiteral("UNABLE TO OPEN FILE")});
 }
 
 // Opening a named pipe for writing waits until something reads it, which would hang the
 // program. A reader is opened here first so that a faulty program writes instead of
 // hanging the test.
 void tst_Printt::namedPipeIsRefused() {
-  const QByteArray pipe = QFile::encodeName(dir_->filePath(QStringLiteral("report.out")));
+  const QByteArray pipe = QFile::encodeName(w_->dir.filePath(QStringLiteral("report.out")));
   QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
   const int reader = ::open(pipe.constData(), O_RDONLY | O_NONBLOCK);
   QVERIFY(reader >= 0);
   prepare(Scenario::AfterCut);
-  ChFile* chooser = finput_->chooser();
+  ChFile* chooser = w_->finput.chooser();
   field(chooser, "FName")->setText(QStringLiteral("report.out"));
   click(chooser, "OK");
 
   char byte = 0;
   const ssize_t got = ::read(reader, &byte, 1);
   ::close(reader);
-  QCOMPARE(platform_->texts(), QStringList{QStringLiteral("UNABLE TO OPEN FILE")});
+  QCOMPARE(w_->platform.texts(), QStringList{QStringLiteral("UNABLE TO OPEN FILE")});
   QVERIFY(!chooser->isVisible());
   QVERIFY(got <= 0);
 }
 
 void tst_Printt::printerHoldsTheFileReportsLines() {
   prepare(Scenario::AfterCut);
-  ChFile* chooser = finput_->chooser();
+  ChFile* chooser = w_->finput.chooser();
   field(chooser, "FName")->setText(QStringLiteral("report.out"));
   click(chooser, "OK");
-  const QByteArray file = ReadAll(dir_->filePath(QStringLiteral("report.out")));
+  const QByteArray file = ReadAll(w_->dir.filePath(QStringLiteral("report.out")));
 
-  platform_->pdfPath = dir_->filePath(QStringLiteral("report.pdf"));
+  w_->platform.pdfPath = w_->dir.filePath(QStringLiteral("report.pdf"));
   printt()->findChild<QRadioButton*>(QStringLiteral("PrintTo0"))->setChecked(true);
   click(printt(), "PrintGo");
-  QCOMPARE(platform_->texts(), QStringList{});
+  QCOMPARE(w_->platform.texts(), QStringList{});
   QVERIFY(!chooser->isVisible());
 
   QProcess text;
-  text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), platform_->pdfPath,
+  text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), w_->platform.pdfPath,
                                            QStringLiteral("-")});
   QVERIFY(text.waitForFinished(30000));
   QCOMPARE(text.exitCode(), 0);
@@ -359,7 +328,7 @@ void tst_Printt::printerHoldsTheFileReportsLines() {
   // The printer's labels begin at the left margin, where the file's begin with blanks.
   QProcess boxes;
   boxes.start(QStringLiteral("pdftotext"),
-              {QStringLiteral("-bbox"), platform_->pdfPath, QStringLiteral("-")});
+              {QStringLiteral("-bbox"), w_->platform.pdfPath, QStringLiteral("-")});
   QVERIFY(boxes.waitForFinished(30000));
   const QString html = QString::fromUtf8(boxes.readAllStandardOutput());
   auto left = [&](const QString& word) {
@@ -381,15 +350,15 @@ void tst_Printt::greyedCutToLengthPrintsNoPlan() {
   QVERIFY(!box("CD")->isEnabled());
   box("CutList")->setChecked(true);  // and so for the cut list
   QVERIFY(!box("CutList")->isEnabled());
-  finput_->chooser()->hide();
+  w_->finput.chooser()->hide();
 
-  platform_->pdfPath = dir_->filePath(QStringLiteral("report.pdf"));
+  w_->platform.pdfPath = w_->dir.filePath(QStringLiteral("report.pdf"));
   printt()->findChild<QRadioButton*>(QStringLiteral("PrintTo0"))->setChecked(true);
   click(printt(), "PrintGo");
-  QCOMPARE(platform_->texts(), QStringList{});
+  QCOMPARE(w_->platform.texts(), QStringList{});
   QProcess text;
   text.start(QStringLiteral("pdftotext"),
-             {QStringLiteral("-layout"), platform_->pdfPath, QStringLiteral("-")});
+             {QStringLiteral("-layout"), w_->platform.pdfPath, QStringLiteral("-")});
   QVERIFY(text.waitForFinished(30000));
   QCOMPARE(text.exitCode(), 0);
   const QStringList printed = Words(QString::fromUtf8(text.readAllStandardOutput()));
@@ -413,13 +382,13 @@ void tst_Printt::pdfNameGetsItsExtension() {
   setTexts({"22.12.2026", "Job 17"});
   printt()->findChild<QRadioButton*>(QStringLiteral("PrintTo2"))->setChecked(true);
   click(printt(), "PrintGo");
-  ChFile* chooser = finput_->chooser();
+  ChFile* chooser = w_->finput.chooser();
   QVERIFY(chooser->isVisible());
   field(chooser, "FName")->setText(typed);
   click(chooser, "OK");
-  QCOMPARE(platform_->texts(), QStringList{});
-  QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{written});
-  QVERIFY(ReadAll(dir_->filePath(written)).startsWith("%PDF-"));
+  QCOMPARE(w_->platform.texts(), QStringList{});
+  QCOMPARE(QDir(w_->dir.path()).entryList(QDir::Files), QStringList{written});
+  QVERIFY(ReadAll(w_->dir.filePath(written)).startsWith("%PDF-"));
 }
 
 void tst_Printt::printerMissingOrFailing_data() {
@@ -432,19 +401,19 @@ void tst_Printt::printerMissingOrFailing_data() {
 void tst_Printt::printerMissingOrFailing() {
   QFETCH(QString, pdf);
   QFETCH(QString, message);
-  if (!pdf.isEmpty()) platform_->pdfPath = dir_->filePath(pdf);
+  if (!pdf.isEmpty()) w_->platform.pdfPath = w_->dir.filePath(pdf);
   setTexts({"22.12.2026", "Job 17"});
 
   click(printt(), "PrintGo");
-  QCOMPARE(platform_->texts(), QStringList{message});
+  QCOMPARE(w_->platform.texts(), QStringList{message});
   // The program goes on: the windows are there and the file branch still works.
   QVERIFY(printt()->isVisible());
-  platform_->clearShown();
+  w_->platform.clearShown();
   chooseFile();
-  field(finput_->chooser(), "FName")->setText(QStringLiteral("after.out"));
-  click(finput_->chooser(), "OK");
-  QCOMPARE(platform_->texts(), QStringList{});
-  QVERIFY(ReadAll(dir_->filePath(QStringLiteral("after.out"))).startsWith("22.12.2026\r\n"));
+  field(w_->finput.chooser(), "FName")->setText(QStringLiteral("after.out"));
+  click(w_->finput.chooser(), "OK");
+  QCOMPARE(w_->platform.texts(), QStringList{});
+  QVERIFY(ReadAll(w_->dir.filePath(QStringLiteral("after.out"))).startsWith("22.12.2026\r\n"));
 }
 
 // The option buttons and check boxes have their given sizes and take a click anywhere in

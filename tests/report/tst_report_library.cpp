@@ -51,6 +51,20 @@ QStringList Expected(const QStringList& result, int barCount, const QString& cut
   return out;
 }
 
+void Check(Finput& finput, const char* box, bool checked) {
+  finput.printt()->findChild<QCheckBox*>(QString::fromLatin1(box))->setChecked(checked);
+}
+
+// The report command with the output option given, and OK in the chooser on name.
+void WriteReport(Finput& finput, const char* option, const QString& name) {
+  kestor::Printt* printt = finput.printt();
+  printt->findChild<QRadioButton*>(QString::fromLatin1(option))->setChecked(true);
+  QTest::mouseClick(printt->findChild<QPushButton*>(QStringLiteral("PrintGo")), Qt::LeftButton);
+  kestor::ChFile* chooser = finput.chooser();
+  chooser->findChild<QLineEdit*>(QStringLiteral("FName"))->setText(name);
+  QTest::mouseClick(chooser->findChild<QPushButton*>(QStringLiteral("OK")), Qt::LeftButton);
+}
+
 }  // namespace
 
 class tst_ReportLibrary : public QObject {
@@ -93,15 +107,9 @@ class tst_ReportLibrary : public QObject {
     RunCut(run_->finput, bars, cutWidth);
     QCOMPARE(run_->platform.texts(), QStringList{});
 
-    kestor::Printt* printt = run_->finput.printt();
-    printt->findChild<QCheckBox*>(QStringLiteral("PL"))->setChecked(false);
-    printt->findChild<QCheckBox*>(QStringLiteral("CL"))->setChecked(true);
-    printt->findChild<QRadioButton*>(QStringLiteral("PrintTo1"))->setChecked(true);
-    QTest::mouseClick(printt->findChild<QPushButton*>(QStringLiteral("PrintGo")),
-                      Qt::LeftButton);
-    kestor::ChFile* chooser = run_->finput.chooser();
-    chooser->findChild<QLineEdit*>(QStringLiteral("FName"))->setText(QStringLiteral("r.out"));
-    QTest::mouseClick(chooser->findChild<QPushButton*>(QStringLiteral("OK")), Qt::LeftButton);
+    Check(run_->finput, "PL", false);
+    Check(run_->finput, "CL", true);
+    WriteReport(run_->finput, "PrintTo1", QStringLiteral("r.out"));
     QCOMPARE(run_->platform.texts(), QStringList{});
 
     const QStringList report = FileLines(QStringLiteral("r.out"));
@@ -121,15 +129,8 @@ class tst_ReportLibrary : public QObject {
     RunCut(run_->finput, {"6000", "4000"}, QStringLiteral("3"));
     QCOMPARE(run_->platform.texts(), QStringList{});
 
-    kestor::Printt* printt = run_->finput.printt();
-    for (const char* box : {"PL", "CL", "CD", "CutList"})
-      printt->findChild<QCheckBox*>(QString::fromLatin1(box))->setChecked(true);
-    printt->findChild<QRadioButton*>(QStringLiteral("PrintTo2"))->setChecked(true);
-    QTest::mouseClick(printt->findChild<QPushButton*>(QStringLiteral("PrintGo")),
-                      Qt::LeftButton);
-    kestor::ChFile* chooser = run_->finput.chooser();
-    chooser->findChild<QLineEdit*>(QStringLiteral("FName"))->setText(QStringLiteral("r.pdf"));
-    QTest::mouseClick(chooser->findChild<QPushButton*>(QStringLiteral("OK")), Qt::LeftButton);
+    for (const char* box : {"PL", "CL", "CD", "CutList"}) Check(run_->finput, box, true);
+    WriteReport(run_->finput, "PrintTo2", QStringLiteral("r.pdf"));
     QCOMPARE(run_->platform.texts(), QStringList{});
 
     QProcess text;
