@@ -90,12 +90,6 @@ bool ExactCuts(const CutPattern& pattern, double cut, PatternCuts& out) {
   return true;
 }
 
-PrintLine Text(const std::string& s) {
-  PrintLine line;
-  line.text(s);
-  return line;
-}
-
 }  // namespace
 
 PatternCuts CutsOf(const CutPlan& plan, const CutPattern& pattern) {
@@ -122,21 +116,21 @@ std::vector<PrintLine> CutListLines(const CutPlan& plan) {
   std::vector<PrintLine> out;
   // On paper the section's heading stays with what follows it, and each pattern, from
   // its heading to its offcut, stands on one page where a page can hold it.
-  out.push_back(Text("  CUT LIST:").keepWithNext());
+  out.push_back(PrintLine("  CUT LIST:").keepWithNext());
   if (!plan.ok()) {
-    out.push_back(Text("  The plan cannot be listed: " + plan.error));
+    out.push_back(PrintLine("  The plan cannot be listed: " + plan.error));
     out.emplace_back();
     return out;
   }
-  out.push_back(Text("  Marks from the start of the bar; every cut takes " +
-                     MarkText(std::max(0.0, TypedValue(plan.cutWidth))) + ".")
+  out.push_back(PrintLine("  Marks from the start of the bar; every cut takes " +
+                          MarkText(std::max(0.0, TypedValue(plan.cutWidth))) + ".")
                     .keepWithNext());
   out.push_back(PrintLine().keepWithNext());
   for (size_t i = 0; i < plan.patterns.size(); ++i) {
     const CutPattern& p = plan.patterns[i];
     const PatternCuts cuts = CutsOf(plan, p);
-    out.push_back(Text("  Pattern " + std::to_string(i + 1) + ":  " + std::to_string(p.count) +
-                       " x " + p.barText)
+    out.push_back(PrintLine("  Pattern " + std::to_string(i + 1) + ":  " + std::to_string(p.count) +
+                            " x " + p.barText)
                       .keepWithNext());
     out.push_back(PrintLine().text("Piece").zone().text("Mark").keepWithNext());
     for (const CutMark& m : cuts.marks) {
@@ -157,8 +151,8 @@ std::vector<PrintLine> CutListLines(const CutPlan& plan) {
     std::string members;
     for (const RunPart& part : l.alike)
       members += (members.empty() ? "" : " or ") + ShortForm(part.length);
-    out.push_back(Text("  " + l.text + " is " + members + ", which the plan prints alike; " +
-                       "marks after it are measured with " + l.printed + "."));
+    out.push_back(PrintLine("  " + l.text + " is " + members + ", which the plan prints alike; " +
+                            "marks after it are measured with " + l.printed + "."));
     out.emplace_back();
   }
   return out;

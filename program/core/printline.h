@@ -20,6 +20,10 @@ class PrintLine {
     std::string text;   // the item's characters (empty for a zone move)
   };
 
+  PrintLine() = default;
+  // A line of one text item.
+  explicit PrintLine(std::string_view s) { text(s); }
+
   PrintLine& text(std::string_view s);
   PrintLine& number(double value);  // display form with 15 digits, then a blank
   PrintLine& number(float value);   // display form with 7 digits, then a blank

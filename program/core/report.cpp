@@ -10,18 +10,8 @@ ResultLabels LabelsFor(ReportLabels which) {
   return {"TOTAL BARS:       ", "TOTAL BAR LENGTH: ", "TOTAL WASTE:      "};
 }
 
-namespace {
-
-PrintLine Text(const std::string& s) {
-  PrintLine line;
-  line.text(s);
-  return line;
-}
-
-}  // namespace
-
 void AppendPartList(std::vector<PrintLine>& out, const std::vector<ReportPart>& parts) {
-  out.push_back(Text("  PART LIST"));
+  out.push_back(PrintLine("  PART LIST"));
   out.push_back(PrintLine().text("Length").zone().text("Quantity"));
   for (const ReportPart& p : parts)
     out.push_back(PrintLine().number(p.length).zone().number(static_cast<double>(p.qty)));
@@ -31,9 +21,9 @@ void AppendPartList(std::vector<PrintLine>& out, const std::vector<ReportPart>& 
 void AppendResultLines(std::vector<PrintLine>& out, const ReportInput& in,
                        ReportLabels labels) {
   const ResultLabels l = LabelsFor(labels);
-  for (const std::string& entry : in.List) out.push_back(Text(entry));
+  for (const std::string& entry : in.List) out.push_back(PrintLine(entry));
   out.emplace_back();
-  out.push_back(Text(l.bars));
+  out.push_back(PrintLine(l.bars));
   // BarCount comes from the last CUT and is at most the four slots of the window; a value
   // outside that range reports the slots that exist and nothing beyond them.
   const int bars = std::clamp(in.BarCount, 0, static_cast<int>(in.TotalBars.size()));
@@ -58,27 +48,27 @@ std::string PlanMadeLine(PlanMade made) {
 
 std::vector<PrintLine> ReportLines(const ReportInput& in, ReportLabels labels) {
   std::vector<PrintLine> out;
-  out.push_back(Text(in.DateText));
+  out.push_back(PrintLine(in.DateText));
   out.emplace_back();
-  out.push_back(Text(in.CapText1));
-  out.push_back(Text(in.CapText2));
+  out.push_back(PrintLine(in.CapText1));
+  out.push_back(PrintLine(in.CapText2));
   out.emplace_back();
   if (in.PL) AppendPartList(out, in.parts);
   if (in.CL) {
     out.push_back(PrintLine().text("  Cut Width: ").text(in.WCut));
-    if (!in.PlanNote.empty()) out.push_back(Text(in.PlanNote));
-    out.push_back(Text("  CUTTING INSTRUCTIONS:"));
+    if (!in.PlanNote.empty()) out.push_back(PrintLine(in.PlanNote));
+    out.push_back(PrintLine("  CUTTING INSTRUCTIONS:"));
     out.emplace_back();
     AppendResultLines(out, in, labels);
     out.emplace_back();
     if (!in.StockPlan.empty()) {
-      for (const std::string& line : in.StockPlan) out.push_back(Text("  " + line));
+      for (const std::string& line : in.StockPlan) out.push_back(PrintLine("  " + line));
       out.emplace_back();
     }
   }
   out.insert(out.end(), in.CutList.begin(), in.CutList.end());
-  out.push_back(Text(in.BotText1));
-  out.push_back(Text(in.BotText2));
+  out.push_back(PrintLine(in.BotText1));
+  out.push_back(PrintLine(in.BotText2));
   return out;
 }
 
