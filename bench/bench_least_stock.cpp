@@ -18,8 +18,8 @@
 //   bench_least_stock --rack           the plans from the rack alone: for each rack family
 //                                      the jobs whose plan the independent checker
 //                                      passes, those cut completely where a complete plan
-//                                      is known, the bought length against the LP's
-//                                      rounded up, and the time per call
+//                                      is known, the bought length against a proven
+//                                      lower bound rounded up, and the time per call
 //   bench_least_stock --literature=../shared/literature-sample/jobs.json
 #include "input_families.h"
 #include "input_file.h"
@@ -320,17 +320,6 @@ std::vector<RackFamily> rack_families() {
   return all;
 }
 
-kestor::ls::RackJob rack_job(const kestor::ls::testing::RackCall& call) {
-  kestor::ls::RackJob job;
-  job.stock = call.stock;
-  job.on_hand.assign(call.on_hand.begin(), call.on_hand.end());
-  job.min_offcut = call.min_offcut;
-  job.cut = call.cut;
-  job.len.assign(call.len.begin() + 1, call.len.end());
-  job.qty.assign(call.qty.begin() + 1, call.qty.end());
-  return job;
-}
-
 std::string read_all(const std::string& file) {
   std::FILE* f = std::fopen(file.c_str(), "rb");
   std::string bytes;
@@ -343,16 +332,16 @@ std::string read_all(const std::string& file) {
 
 void print_rack_table(const std::string& only, const std::string& file, bool per_job) {
   std::printf("| rack family | jobs | valid | complete | pieces not cut | with a length bought | "
-              "bought at LP rounded up | bought | LP bought rounded up | median s | max s |\n");
-  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+              "bought at bound rounded up | bought | bound rounded up | LP converged | median s | max s |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const RackFamily& f : rack_families()) {
     if (f.name.find(only) == std::string::npos) continue;
-    int valid = 0, complete = 0, buying = 0, at_bound = 0;
+    int valid = 0, complete = 0, buying = 0, at_bound = 0, converged = 0;
     long not_cut = 0;
     double bought = 0, bound = 0;
     std::vector<double> times;
     for (const auto& call : f.calls) {
-      const kestor::ls::RackJob job = rack_job(call);
+      const kestor::ls::RackJob job = kestor::ls::jobs::job_of(call);
       const auto start = std::chrono::steady_clock::now();
       const kestor::ls::RackSolution solution = kestor::ls::solve_rack(job);
       const bool wrote = kestor::ls::write_rack_file(file.c_str(), job, solution.plan);
@@ -362,6 +351,7 @@ void print_rack_table(const std::string& only, const std::string& file, bool per
           wrote ? kestor::ls::testing::check_rack_file(call, read_all(file))
                 : kestor::ls::testing::RackCheck{};
       valid += check.ok ? 1 : 0;
+      converged += solution.converged ? 1 : 0;
       complete += check.ok && check.not_cut == 0 ? 1 : 0;
       not_cut += check.not_cut;
       std::vector<float> buy;
@@ -371,24 +361,24 @@ void print_rack_table(const std::string& only, const std::string& file, bool per
       double rounded = 0;
       if (!buy.empty()) {
         std::sort(buy.begin(), buy.end());
-        rounded = solution.lp_bought > 1e-6 ? kestor::ls::round_up_to_stock(buy, solution.lp_bought) : 0.0;
+        rounded = solution.bought_bound > 1e-6 ? kestor::ls::round_up_to_stock(buy, solution.bought_bound) : 0.0;
         ++buying;
         if (check.bought <= rounded + 1e-6 * std::max(1.0, rounded)) ++at_bound;
       }
       bought += check.bought;
       bound += rounded;
       if (per_job) {
-        std::fprintf(stderr, "%s job %zu: %s not cut %ld bought %.0f LP rounded up %.0f waste %.0f %.3f s%s\n",
+        std::fprintf(stderr, "%s job %zu: %s not cut %ld bought %.0f bound rounded up %.0f waste %.0f %.3f s%s\n",
                      f.name.c_str(), times.size(), check.ok ? "valid" : check.message.c_str(),
                      check.not_cut, check.bought, rounded, check.waste, times.back(),
                      f.complete_known && check.not_cut > 0 ? " INCOMPLETE" : "");
       }
     }
     std::sort(times.begin(), times.end());
-    std::printf("| %s | %zu | %d | %s | %ld | %d | %d | %.0f | %.0f | %.3f | %.3f |\n", f.name.c_str(),
-                f.calls.size(), valid,
+    std::printf("| %s | %zu | %d | %s | %ld | %d | %d | %.0f | %.0f | %d | %.3f | %.3f |\n",
+                f.name.c_str(), f.calls.size(), valid,
                 f.complete_known ? std::to_string(complete).c_str() : "(none known)", not_cut,
-                buying, at_bound, bought, bound, times[times.size() / 2], times.back());
+                buying, at_bound, bought, bound, converged, times[times.size() / 2], times.back());
     std::fflush(stdout);
   }
 }

@@ -76,13 +76,19 @@ struct RackSolution {
   RackPlan plan;
   double bought = 0.0;        // total length bought
   double waste = 0.0;         // leftovers below MIN OFFCUT (the ones above 0)
-  double lp_bought = 0.0;     // bought length in the last LP of the column generation (a
-                              // bound only where the generation converged)
+  double lp_bought = 0.0;     // bought length in the last LP of the column generation
+  double bought_bound = 0.0;  // no plan that cuts every part buys less (0 where nothing
+                              // is bought)
   int columns = 0;
+  bool converged = false;     // the column generation ended with no column to add
 };
 
 struct RackLimits {
-  int max_columns = 3000;      // patterns generated in all
+  int max_columns = 8000;      // columns of the LP in all
+  // The same where nothing can be bought: the LP then weighs only the waste and the
+  // pieces of the rack cut, which the branch and bound settles, and needs no proof of a
+  // bound on the length bought.
+  int max_columns_rack_alone = 3000;
   int max_rounds = 400;        // pricing rounds
   int lp_iterations = 200000;  // simplex iterations per LP solve
   long quick_nodes = 2000;     // per quick pricing problem

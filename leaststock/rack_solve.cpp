@@ -7,7 +7,8 @@
 //      exact pricing of the least-stock plans (best_pattern, after quick rounds), twice
 //      per stock length: once on the whole length with the waste in the values (a
 //      leftover below MIN OFFCUT), once on the length less MIN OFFCUT without it (a
-//      leftover kept as an offcut).
+//      leftover kept as an offcut); at smoothed duals, the LP's own proving the end.
+//      From its duals, a proven lower bound on the length bought (bound_bought).
 //   2. The LP rounded down, and a greedy repair of what that leaves (best fit into the
 //      pieces of stock already opened, else the shortest rack piece that takes it, else
 //      the longest length to buy, else the piece stays uncut).
@@ -108,11 +109,12 @@ class RackSolver {
   int add_pattern(int s, const std::vector<int>& count);
   void add_lp_column(const Col& c);
   void generate();
-  void price_round(bool exact_round, int& added);
+  void price_round(bool exact_round, const std::vector<double>& dual, int& added);
   std::vector<long> repair(std::vector<long> left, std::vector<long> rack_left,
                            std::vector<std::pair<int, long>>& plan);
   std::vector<double> branch_and_bound(const std::vector<double>& start);
   RackPlan finish(const std::vector<double>& x) const;
+  double bound_bought() const;
   void give_back(std::vector<RackPattern>& entries, std::vector<long>& not_cut) const;
   void give_back_in_bulk(std::vector<RackPattern>& entries, int part, long extra) const;
 
@@ -127,6 +129,8 @@ class RackSolver {
   std::map<std::pair<int, std::vector<int>>, int> index_;
   ClpSimplex lp_;
   double lp_bought_ = 0.0;
+  double bought_bound_ = 0.0;
+  bool converged_ = false;
   std::vector<std::pair<int, long>> greedy_;
   double lp_value_ = 0.0;
   std::vector<double> reduced_;  // reduced costs of the columns at the LP's optimum
@@ -173,8 +177,7 @@ void RackSolver::add_lp_column(const Col& c) {
                 c.cost);
 }
 
-void RackSolver::price_round(bool exact_round, int& added) {
-  const double* dual = lp_.dualRowSolution();
+void RackSolver::price_round(bool exact_round, const std::vector<double>& dual, int& added) {
   std::vector<double> pi(static_cast<size_t>(n_), 0.0);
   for (int r = 0; r < rows(); ++r) pi[static_cast<size_t>(part_of_row_[static_cast<size_t>(r)])] = std::max(0.0, dual[r]);
   const int stocks = static_cast<int>(job_.stock.size());
@@ -237,7 +240,8 @@ void RackSolver::generate() {
     lp_.setRowUpper(r, static_cast<double>(job_.on_hand[static_cast<size_t>(stock_of_row_[k])]));
   }
   // Start: the uncut pieces of each part, and as many pieces of one part as fit on each
-  // stock length.
+  // length to buy. (The same on every rack length would be a hundred columns per length
+  // that the LP hardly uses, and would fill the room for columns before any is priced.)
   for (int i : part_of_row_) {
     Col c{-1, i, {}, 0.0, uncut_cost(i)};
     cols_.push_back(c);
@@ -245,6 +249,7 @@ void RackSolver::generate() {
   }
   for (int i : part_of_row_) {
     for (int s = 0; s < static_cast<int>(job_.stock.size()); ++s) {
+      if (!bought(s)) continue;
       std::vector<int> count(static_cast<size_t>(n_), 0);
       double leftover = 0.0;
       for (long k = 1; k <= job_.qty[static_cast<size_t>(i)]; ++k) {
@@ -262,19 +267,40 @@ void RackSolver::generate() {
   // branch and bound too.
   greedy_uncut_ = repair(std::vector<long>(job_.qty.begin(), job_.qty.end()),
                          std::vector<long>(job_.on_hand.begin(), job_.on_hand.end()), greedy_);
+  // Dual smoothing: each round prices at the duals halfway between those it priced at
+  // last and the LP's, which damps the swings of the duals from round to round that make
+  // a column generation tail off; where that finds nothing, the LP's own duals are
+  // priced exactly, so the generation stops only when no column can lower the LP.
+  constexpr double kSmoothing = 0.5;
+  bool buys = false;
+  for (int s = 0; s < static_cast<int>(job_.stock.size()); ++s) buys = buys || bought(s);
+  const int max_columns = buys ? limits_.max_columns : limits_.max_columns_rack_alone;
   int quick_rounds = 0;
+  std::vector<double> center;
   for (int round = 0; round < limits_.max_rounds; ++round) {
     lp_.primal();
-    if (static_cast<int>(cols_.size()) >= limits_.max_columns) break;
+    if (static_cast<int>(cols_.size()) >= max_columns) break;
+    const double* dual = lp_.dualRowSolution();
+    const std::vector<double> current(dual, dual + all_rows());
+    std::vector<double> smoothed = current;
+    if (!center.empty()) {
+      for (size_t r = 0; r < smoothed.size(); ++r)
+        smoothed[r] = kSmoothing * center[r] + (1.0 - kSmoothing) * current[r];
+    }
+    center = smoothed;
     int added = 0;
     if (quick_rounds < 4) {
       ++quick_rounds;
-      price_round(false, added);
+      price_round(false, smoothed, added);
       if (added > 0) continue;
     }
     quick_rounds = 0;
-    price_round(true, added);
-    if (added == 0) break;
+    price_round(true, smoothed, added);
+    if (added == 0) price_round(true, current, added);
+    if (added == 0) {
+      converged_ = true;
+      break;
+    }
   }
   lp_.primal();
   lp_value_ = lp_.isProvenOptimal() ? lp_.objectiveValue() : -COIN_DBL_MAX;
@@ -286,6 +312,57 @@ void RackSolver::generate() {
     if (cols_[k].stock >= 0 && bought(cols_[k].stock))
       lp_bought_ += x[k] * static_cast<double>(job_.stock[static_cast<size_t>(cols_[k].stock)]);
   }
+  bought_bound_ = bound_bought();
+}
+
+// A lower bound on the length bought by any plan that cuts every part, proven by a dual
+// solution of the LP "buy the least length": cover the demand, rack lengths within their
+// counts, bought lengths costing their length. Any values p[i] >= 0 of the parts for
+// which no pattern of a bought length is worth more than the length, with m[s] the most
+// a pattern of rack length s is worth, give the bound sum p[i] q[i] - sum on_hand[s] m[s]
+// (the dual objective of that LP). The values come from the duals of the last LP, in
+// length bought per piece, scaled down (Farley) until no bought pattern is worth more
+// than its length; the most a pattern is worth is the exact pricing's upper bound, so
+// the bound holds whether or not the column generation converged.
+double RackSolver::bound_bought() const {
+  const double* dual = lp_.dualRowSolution();
+  std::vector<double> value(static_cast<size_t>(n_), 0.0);
+  for (int r = 0; r < rows(); ++r) {
+    value[static_cast<size_t>(part_of_row_[static_cast<size_t>(r)])] =
+        std::max(0.0, dual[r]) / (kBoughtPerLength * scale_);
+  }
+  Job pricing;
+  pricing.cut = job_.cut;
+  pricing.len = job_.len;
+  pricing.qty = job_.qty;
+  const PricingLimits full{limits_.exact_nodes, 0, 200000};
+  const int stocks = static_cast<int>(job_.stock.size());
+  std::vector<double> most(static_cast<size_t>(stocks), 0.0);
+  double ratio = 1.0;
+  bool any_bought = false;
+  for (int s = 0; s < stocks; ++s) {
+    pricing.bar = {job_.stock[static_cast<size_t>(s)]};
+    const BestPattern p = best_pattern(pricing, 0, value, pricing.qty, 0.0, full);
+    most[static_cast<size_t>(s)] = std::max(0.0, p.upper);
+    if (!std::isfinite(most[static_cast<size_t>(s)])) return 0.0;
+    if (bought(s)) {
+      any_bought = true;
+      ratio = std::max(ratio, most[static_cast<size_t>(s)] /
+                                  static_cast<double>(job_.stock[static_cast<size_t>(s)]));
+    }
+  }
+  if (!any_bought) return 0.0;
+  double bound = 0.0;
+  for (int i = 0; i < n_; ++i)
+    bound += value[static_cast<size_t>(i)] * static_cast<double>(job_.qty[static_cast<size_t>(i)]);
+  for (int s = 0; s < stocks; ++s) {
+    if (!bought(s))
+      bound -= static_cast<double>(job_.on_hand[static_cast<size_t>(s)]) * most[static_cast<size_t>(s)];
+  }
+  bound /= ratio;
+  // Float sums of the dual objective may err by a few units of their last place.
+  bound -= 1e-9 * std::fabs(bound) + 1e-9;
+  return std::max(0.0, bound);
 }
 
 std::vector<long> RackSolver::repair(std::vector<long> left, std::vector<long> rack_left,
@@ -648,6 +725,8 @@ RackSolution RackSolver::solve() {
   solution.plan = finish(x);
   solution.columns = static_cast<int>(cols_.size());
   solution.lp_bought = lp_bought_;
+  solution.bought_bound = bought_bound_;
+  solution.converged = converged_;
   for (const RackPattern& p : solution.plan.patterns) {
     if (bought(p.stock))
       solution.bought += static_cast<double>(job_.stock[static_cast<size_t>(p.stock)]) * static_cast<double>(p.times);

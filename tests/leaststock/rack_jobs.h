@@ -4,6 +4,7 @@
 // whole millimetres, so that every printed length names one part or one stock length.
 #pragma once
 
+#include "rack.h"
 #include "rack_checker.h"
 
 #include <map>
@@ -13,6 +14,18 @@
 namespace kestor::ls::jobs {
 
 using testing::RackCall;
+
+// The job the rack entry makes of a call's tables (parts from slot 1).
+inline RackJob job_of(const RackCall& call) {
+  RackJob job;
+  job.stock = call.stock;
+  job.on_hand.assign(call.on_hand.begin(), call.on_hand.end());
+  job.min_offcut = call.min_offcut;
+  job.cut = call.cut;
+  job.len.assign(call.len.begin() + 1, call.len.end());
+  job.qty.assign(call.qty.begin() + 1, call.qty.end());
+  return job;
+}
 
 // Parts from a multiset of lengths, longest first.
 inline void set_parts(RackCall& call, const std::map<float, long, std::greater<float>>& pieces) {

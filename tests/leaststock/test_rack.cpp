@@ -186,6 +186,26 @@ TEST(RackEntry, FamiliesPassTheChecker) {
   }
 }
 
+// The bound on the length bought holds for the plan found, and is the LP's own where the
+// generation converged: 20 parts of 1000 from two rack bars of 6000 buy at least 8000 mm.
+// On a rack of 30 lengths with 100 part lengths the generation converges within its
+// limits (the start once filled the room for columns before any was priced).
+TEST(RackSolve, BoughtBoundHoldsAndIsTight) {
+  const RackSolution hand = solve_rack(jobs::job_of(simple({6000, 6000, 12000}, {2, -1, -1}, 500, 0,
+                                                           {{1000, 20}})));
+  EXPECT_TRUE(hand.converged);
+  EXPECT_LE(hand.bought_bound, 8000.0);
+  EXPECT_GT(hand.bought_bound, 7999.0);
+  const RackCall calls[] = {jobs::offcut_rack(1, 5, 1, 15), jobs::offcut_rack(2, 15, 2, 40),
+                            jobs::offcut_rack(300, 30, 2, 100)};
+  for (const RackCall& call : calls) {
+    const RackSolution solution = solve_rack(jobs::job_of(call));
+    EXPECT_TRUE(solution.converged);
+    EXPECT_LE(solution.bought_bound, solution.bought);
+    EXPECT_NEAR(solution.bought_bound, solution.lp_bought, 1e-3 * solution.lp_bought);
+  }
+}
+
 TEST(RackEntry, SameBytesTwice) {
   const RackCall call = jobs::offcut_rack(7, 20, 2, 30);
   const std::string first = run(call);
