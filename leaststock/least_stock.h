@@ -68,10 +68,6 @@ inline long whole_count_within(double times, long most) {
 // Total bar length of a plan, in double.
 double plan_stock(const Job& job, const Plan& plan);
 
-// The least sum of bar lengths (any number of bars of each length) at or above `target`,
-// allowing a relative 1e-9 for the LP's rounding.
-double round_up_to_stock(const std::vector<float>& bar, double target);
-
 // Work limits, all counts: they decide the result, so it is the same on every machine.
 struct Limits {
   long knapsack_nodes = 200000;   // per pricing problem
@@ -101,7 +97,20 @@ struct Limits {
                                           // before the mode goes on without the rest
   int whole_demand_columns = 1000;  // most generated patterns for a branch and bound over
                                     // the whole demand where the listing has too many
+  // How many bars of each shorter length the rounding of a bound up to whole bars tries,
+  // with one, two or three shorter lengths beside the longest (which closes the sum):
+  // a few hundred thousand combinations at most. Whole-number lengths try fewer where
+  // their greatest common divisor with the longest allows.
+  long stock_counts_one_shorter = 20000;
+  long stock_counts_two_shorter = 500;
+  long stock_counts_more_shorter = 60;
 };
+
+// The least sum of bar lengths (any number of bars of each length) at or above `target`,
+// allowing a relative 1e-9 for the LP's rounding; each shorter length is tried up to a
+// count of the limits (stock_counts_*) times.
+double round_up_to_stock(const std::vector<float>& bar, double target,
+                         const Limits& limits = Limits{});
 
 // What the solve found, besides the plan.
 struct Solution {

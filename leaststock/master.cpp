@@ -135,7 +135,8 @@ Generation Master::generate(Until until) {
       break;
     }
     if (until == Until::rounded_bound_met &&
-        round_up_to_stock(job_.bar, result.bound) >= round_up_to_stock(job_.bar, z)) {
+        round_up_to_stock(job_.bar, result.bound, limits_) >=
+            round_up_to_stock(job_.bar, z, limits_)) {
       break;
     }
     if (columns_.size() >= limits_.max_columns) break;

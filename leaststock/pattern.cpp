@@ -84,7 +84,7 @@ void least_sum(const std::vector<float>& bar, size_t slot, double goal, double p
 
 }  // namespace
 
-double round_up_to_stock(const std::vector<float>& bar, double target) {
+double round_up_to_stock(const std::vector<float>& bar, double target, const Limits& limits) {
   if (bar.empty() || target <= 0.0) return 0.0;
   const double goal = target - 1e-9 * std::fabs(target);
   double best = std::ceil(goal / static_cast<double>(bar.back())) *
@@ -92,9 +92,11 @@ double round_up_to_stock(const std::vector<float>& bar, double target) {
   // Counts of each shorter bar to try: for whole-number lengths, below the longest
   // length over their greatest common divisor (that many bars of the shorter length make
   // a whole number of the longest, which the longest bars close as well), else a fixed
-  // number that keeps the combinations to a few hundred thousand.
+  // count of the limits.
   const int shorter = static_cast<int>(bar.size()) - 1;
-  const long fixed = shorter <= 1 ? 20000 : shorter == 2 ? 500 : 60;
+  const long fixed = std::max(0L, shorter <= 1   ? limits.stock_counts_one_shorter
+                                  : shorter == 2 ? limits.stock_counts_two_shorter
+                                                 : limits.stock_counts_more_shorter);
   std::vector<long> cap(bar.size(), fixed);
   const float top = bar.back();
   for (int b = 0; b < shorter; ++b) {

@@ -110,14 +110,15 @@ std::vector<Entry> dive(const Job& job, Master& master, std::vector<long> left, 
         // goal: their LP optimum is at least the bound that pricing would prove, so the
         // choice is the same without pricing.
         const double at_hand = master.restricted_value();
-        if (round_up_to_stock(job.bar, taken + static_cast<double>(job.bar[column.bar]) +
-                                           at_hand) <= goal + tolerance_of(goal)) {
+        if (round_up_to_stock(job.bar,
+                              taken + static_cast<double>(job.bar[column.bar]) + at_hand,
+                              limits) <= goal + tolerance_of(goal)) {
           chosen = partial[c].second;
           break;
         }
         const double rest = master.generate(Until::rounded_bound_met).bound;
         const double with = taken + static_cast<double>(job.bar[column.bar]) + rest;
-        if (round_up_to_stock(job.bar, with) <= goal + tolerance_of(goal)) {
+        if (round_up_to_stock(job.bar, with, limits) <= goal + tolerance_of(goal)) {
           chosen = partial[c].second;
           break;
         }

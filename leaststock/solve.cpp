@@ -112,7 +112,7 @@ Solution solve_least_stock(const Job& job, const Limits& limits) {
 
   const Generation lp = master.generate(Until::rounded_bound_met);
   result.lp_bound = lp.bound;
-  result.rounded_bound = round_up_to_stock(job.bar, lp.bound);
+  result.rounded_bound = round_up_to_stock(job.bar, lp.bound, limits);
   result.lp_optimal = lp.optimal;
   const double slack = tolerance_of(result.rounded_bound);
 

@@ -405,6 +405,39 @@ TEST(LeastStock, ProvesLeastStockAboveTheBoundOnlyBySearchingToTheEnd) {
   EXPECT_FALSE(reached.proven_least);
 }
 
+// The bound rounded up to whole bars: the least sum of bar lengths at or above it, with
+// each shorter length tried only as often as its count in the limits allows (the
+// longest closes the sum).
+TEST(LeastStock, RoundsABoundUpToTheLeastStockWithinItsCounts) {
+  Limits one_each;
+  one_each.stock_counts_one_shorter = 1;
+  one_each.stock_counts_two_shorter = 1;
+  Limits none;
+  none.stock_counts_one_shorter = 0;
+  none.stock_counts_two_shorter = 0;
+  struct Case {
+    std::vector<float> bar;
+    double target;
+    const Limits& limits;
+    double stock;
+  };
+  const Limits standard;
+  const Case cases[] = {
+      {{3, 5}, 7, standard, 8},            // 3 + 5
+      {{3, 5}, 7, none, 10},               // longest bars alone
+      {{4.5f, 10}, 9, standard, 9},        // two of the shorter, off the whole numbers
+      {{4.5f, 10}, 9, one_each, 10},       // one of it no longer helps
+      {{2, 3, 7}, 4.5, standard, 5},       // 2 + 3
+      {{2, 3, 7}, 4.5, none, 7},
+      {{3, 5}, 0, standard, 0},
+      {{3, 5}, 8.000000001, standard, 8},  // within the LP's relative 1e-9
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(round_up_to_stock(c.bar, c.target, c.limits), c.stock)
+        << c.bar.size() << " bars, target " << c.target;
+  }
+}
+
 TEST(LeastStock, SameInputGivesTheSameBytes) {
   ASSERT_NE(least_stock(), nullptr) << dlerror();
   const auto dir = ScratchDir();
