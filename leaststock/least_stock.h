@@ -97,6 +97,11 @@ struct Limits {
                                           // before the mode goes on without the rest
   int whole_demand_columns = 1000;  // most generated patterns for a branch and bound over
                                     // the whole demand where the listing has too many
+  long backtrack_nodes = 200;       // LP solves of the dive that backtracks to reach
+                                    // the rounded bound
+  int backtrack_discrepancies = 3;  // choices other than the LP's first along one path
+  long backtrack_work = 8000000;    // simplex iterations of that dive's LP solves times
+                                    // the patterns of the LP (the cost of an iteration)
   // How many bars of each shorter length the rounding of a bound up to whole bars tries,
   // with one, two or three shorter lengths beside the longest (which closes the sum):
   // a few hundred thousand combinations at most. Whole-number lengths try fewer where

@@ -138,6 +138,103 @@ std::vector<Entry> dive(const Job& job, Master& master, std::vector<long> left, 
   return plan;
 }
 
+namespace {
+
+// The search of dive_to_goal: one node per call.
+class GoalDive {
+ public:
+  GoalDive(const Job& job, Master& master, double goal, const Limits& limits)
+      : job_(job), master_(master), goal_(goal), limits_(limits),
+        iterations_at_start_(master.iterations()) {}
+
+  bool node(std::vector<long> left, double taken, std::vector<Entry>& plan, int discrepancies) {
+    if (!anything(left)) return true;
+    if (spent()) return false;
+    ++nodes_;
+    master_.set_demand(left);
+    // The patterns at hand often show already that the rest allows a plan at the goal
+    // (their LP optimum is at least the full LP's); pricing only where they do not.
+    if (!within_goal(taken + master_.restricted_value()) &&
+        !within_goal(taken + master_.generate(Until::rounded_bound_met).bound)) {
+      return false;
+    }
+    const std::vector<Column>& cols = master_.columns().columns();
+    const double* x = master_.solution();
+    // Every pattern the LP cuts whole, as often: the LP of the rest keeps its value.
+    const size_t before = plan.size();
+    std::vector<std::pair<double, size_t>> partial;
+    for (size_t k = 0; k < cols.size(); ++k) {
+      const long t = whole_count_within(x[k] + 1e-7, MOST_TIMES);
+      if (t <= 0) {
+        if (x[k] > 1e-9) partial.emplace_back(-x[k], k);
+        continue;
+      }
+      plan.push_back(Entry{cols[k].bar, cols[k].count, t});
+    }
+    if (plan.size() > before) {
+      for (size_t e = before; e < plan.size(); ++e) take(plan[e], left, taken);
+      if (node(left, taken, plan, discrepancies)) return true;
+      plan.resize(before);
+      return false;
+    }
+    if (partial.empty()) return false;
+    std::stable_sort(partial.begin(), partial.end());
+    const int tries = std::min(static_cast<int>(partial.size()),
+                               std::max(1, limits_.dive_candidates));
+    // The columns tried here, copied: the column set grows in the nodes below.
+    std::vector<Column> chosen;
+    for (int c = 0; c < tries; ++c) chosen.push_back(cols[partial[c].second]);
+    for (int c = 0; c < tries && c <= discrepancies; ++c) {
+      plan.push_back(Entry{chosen[c].bar, chosen[c].count, 1});
+      std::vector<long> after = left;
+      double with = taken;
+      take(plan.back(), after, with);
+      if (node(std::move(after), with, plan, discrepancies - c)) return true;
+      plan.resize(before);
+      if (spent()) return false;
+    }
+    return false;
+  }
+
+ private:
+  const Job& job_;
+  Master& master_;
+  double goal_;
+  const Limits& limits_;
+  long nodes_ = 0;
+  long iterations_at_start_;
+
+  bool within_goal(double stock) const {
+    return round_up_to_stock(job_.bar, stock, limits_) <= goal_ + tolerance_of(goal_);
+  }
+
+  bool spent() const {
+    return nodes_ >= limits_.backtrack_nodes ||
+           static_cast<double>(master_.iterations() - iterations_at_start_) *
+                   static_cast<double>(master_.columns().size()) >
+               static_cast<double>(limits_.backtrack_work);
+  }
+
+  void take(const Entry& e, std::vector<long>& left, double& taken) const {
+    taken += static_cast<double>(job_.bar[e.bar]) * static_cast<double>(e.times);
+    for (size_t i = 0; i < left.size(); ++i) {
+      left[i] = std::max(0L, left[i] - e.times * e.count[i]);
+    }
+  }
+};
+
+}  // namespace
+
+bool dive_to_goal(const Job& job, Master& master, const std::vector<long>& demand, double goal,
+                  const Limits& limits, std::vector<Entry>& plan) {
+  if (limits.backtrack_nodes <= 0) return false;
+  GoalDive search(job, master, goal, limits);
+  std::vector<Entry> found;
+  if (!search.node(demand, 0.0, found, limits.backtrack_discrepancies)) return false;
+  plan = std::move(found);
+  return true;
+}
+
 Plan finish(const Job& job, std::vector<Entry> entries) {
   const int n = static_cast<int>(job.len.size());
   for (int i = 0; i < n; ++i) {

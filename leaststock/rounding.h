@@ -1,6 +1,7 @@
 // From the LP to whole bars: what is left after rounding the LP down is covered by a
-// greedy repair or by a dive on the LP of what is left, and a finished plan gives back
-// the pieces it cuts beyond a part's quantity.
+// greedy repair or by a dive on the LP of what is left; where that ends above the rounded
+// bound, a dive on the whole demand that backtracks looks for a plan at it; a finished
+// plan gives back the pieces it cuts beyond a part's quantity.
 //
 // Why the plans are sound: every pattern either stage adds comes from the pricing or the
 // repair's search, which only hand back patterns that pass place_pattern; both stop only
@@ -35,6 +36,19 @@ void repair(const Job& job, std::vector<long>& left, std::vector<Entry>& plan,
 // master's demand must be `left`, its LP solved.
 std::vector<Entry> dive(const Job& job, Master& master, std::vector<long> left, double base,
                         double goal, const Limits& limits);
+
+// A plan of `demand` at the rounded bound `goal`, by a dive on the LP of the demand left
+// that backtracks. At each node the LP of what is left is solved, with pricing where the
+// patterns at hand do not already allow the goal, and the node is given up where the bars
+// taken and the LP's bound, rounded up to stock, lie above the goal. Otherwise every
+// pattern the LP cuts whole is taken as often; where it cuts none whole, one bar of each
+// of the patterns it cuts most (up to limits.dive_candidates) is tried in turn, the c-th
+// after the first spending c of the limits.backtrack_discrepancies of the path. At most
+// limits.backtrack_nodes nodes, and simplex iterations times patterns of at most
+// limits.backtrack_work. Returns whether it found a plan (then in `plan`, covering the
+// demand); the master's demand is left at some node's.
+bool dive_to_goal(const Job& job, Master& master, const std::vector<long>& demand, double goal,
+                  const Limits& limits, std::vector<Entry>& plan);
 
 // Takes the pieces cut beyond a part's quantity out of the plan (whole copies of a
 // pattern where they suffice, else one copy loses the rest), drops empty patterns,

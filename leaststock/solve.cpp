@@ -3,9 +3,10 @@
 //   2. every pattern as often as the LP cuts it whole;
 //   3. the rest covered by the repair or the dive (rounding.h), improved by branch and
 //      bound over the generated and the listed patterns (integer_search.h);
-//   4. still above the rounded bound: branch and bound for the whole demand;
-//   5. still above it: the search that can prove no plan has less stock;
-//   6. the finished plan, every part cut exactly its quantity.
+//   4. still above the rounded bound: a dive on the whole demand that backtracks;
+//   5. still above it: branch and bound for the whole demand;
+//   6. still above it: the search that can prove no plan has less stock;
+//   7. the finished plan, every part cut exactly its quantity.
 // Every stage keeps a plan that covers the demand with valid patterns, and replaces it
 // only by one of less stock, so each can be left out (by its limit) without harm.
 #include "integer_search.h"
@@ -121,6 +122,18 @@ Solution solve_least_stock(const Job& job, const Limits& limits) {
   if (anything(left)) {
     append(plan, cover_rest(job, master, left, entries_stock(job, plan), result.rounded_bound,
                             limits));
+  }
+  // Still above: the dive that backtracks, on the whole demand. Each bar it fixes beyond
+  // what the LP cuts of it may cost room over the LP bound; where the rounded bound
+  // leaves less than a tenth of the longest bar of room, a dive hardly ever reaches it,
+  // and its LP solves (over the many patterns such jobs generate) are spent for nothing.
+  if (entries_stock(job, plan) > result.rounded_bound + slack &&
+      result.rounded_bound - result.lp_bound >= 0.1 * static_cast<double>(job.bar.back())) {
+    std::vector<Entry> dived;
+    if (dive_to_goal(job, master, job.qty, result.rounded_bound, limits, dived) &&
+        entries_stock(job, dived) < entries_stock(job, plan)) {
+      plan = std::move(dived);
+    }
   }
   if (entries_stock(job, plan) > result.rounded_bound + slack && limits.cbc_nodes > 0) {
     search_at_bound(job, master, plan, result.rounded_bound, limits);

@@ -138,6 +138,16 @@ TEST(LeastStock, ReachesKnownOptima) {
       // 12500 of pieces; no mix of bars of 13000 holds them, 7000 + 4000 + 3000 does.
       {"three stock lengths",
        make({3000, 4000, 7000}, 0, {{3500, 1}, {2000, 3}, {1500, 2}}), 14000.0, 0},
+      // A tight bin packing: 50 pieces of 118 to 167 take 6941 of 7 bars of 1000. The LP
+      // rounded and the searches over its patterns end at 8 bars; a dive on the LP that
+      // backtracks finds 7.
+      {"tight bin packing",
+       make({1000}, 0,
+            {{167, 2}, {164, 1}, {160, 1}, {158, 4}, {157, 1}, {152, 2}, {150, 2}, {149, 2},
+             {148, 1}, {146, 1}, {144, 3}, {142, 2}, {141, 1}, {137, 2}, {136, 1}, {135, 1},
+             {134, 1}, {133, 4}, {131, 1}, {129, 2}, {127, 1}, {125, 2}, {124, 3}, {123, 3},
+             {122, 2}, {121, 2}, {119, 1}, {118, 1}}),
+       7 * 1000.0, 0},
   };
   for (unsigned seed = 1; seed <= 3; ++seed) {
     const CalcJob t = jobs::triples(60, seed);
