@@ -1,8 +1,9 @@
 // Reads arbitrary bytes as a rack file (stock.txt). Besides the sanitizers' checks it
 // holds the reader to what the rack promises: a rack read is sorted by descending length
 // with no length twice, holds at most 100 lengths of 1 to 32767 pieces each, and written
-// back it reads again as the same rack; and the rack result reader takes any bytes
-// without a fault.
+// back it reads again as the same rack; the file of the last take (stock.undo) read back
+// from its own text is the same take; and the rack result reader takes any bytes without
+// a fault.
 #include "rack.h"
 #include "rackresult.h"
 
@@ -20,6 +21,10 @@ void Check(bool ok) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   (void)kestor::ParseRackResult(bytes);
+  if (const auto take = kestor::ParseRackTakeText(bytes)) {
+    const auto again = kestor::ParseRackTakeText(kestor::RackTakeText(*take));
+    Check(again && again->taken == take->taken && again->added == take->added);
+  }
   const auto rack = kestor::ParseRackText(bytes);
   if (!rack) return 0;
   const auto pieces = rack->pieces();
