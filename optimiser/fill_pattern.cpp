@@ -72,9 +72,8 @@ inline bool cannot_reach(double limit, int s, bool plain, float remaining, int p
     return plain && sum_bound_holds(limit, s, here);
   }
   if (S.error_per_step < 0) return false;
-  const double steps = MAX_PIECES + 4 + 2.0 * (S.n - s + 2);
-  ensure_avail();
-  if (here - S.avail[s] * (1 + 1e-12) - steps * S.error_per_step - 1e-9 >= limit) return true;
+  ensure_reach_terms();
+  if (here - S.avail_scaled[s] - S.steps_error[s] - 1e-9 >= limit) return true;
   // The grid bound is worked out for limits below floor_left + grid, the near ties; on a
   // grid as fine as the tolerance, where what a completion leaves is decided at a few
   // grid steps, also above them.
@@ -97,15 +96,23 @@ inline bool cannot_reach(double limit, int s, bool plain, float remaining, int p
 template <bool Exact, bool Asks>
 bool level(int s, double limit, float& left, bool fresh, bool remembered, bool bounded) {
   Search& S = search_state();
-  // A search that has grown past what the asks cost goes on in the copy that asks.
+  // A search that has grown past what the asks cost goes on in the copy that asks; one
+  // that has entered all the levels it may stops. The copy that does not ask yet tells
+  // both by one comparison.
   if constexpr (!Exact && !Asks) {
-    if (S.levels >= S.asks_from) return level<false, true>(s, limit, left, fresh, remembered, bounded);
+    if (S.levels >= S.watch_from) [[unlikely]] {
+      if (S.levels >= S.asks_from) return level<false, true>(s, limit, left, fresh, remembered, bounded);
+      ++S.levels;
+      throw OutOfLevels{};
+    }
+  } else if (S.levels >= S.stop_from) [[unlikely]] {
+    ++S.levels;
+    throw OutOfLevels{};
   }
+  ++S.levels;
   // The binary sum tables serve only searches over descending lengths.
   const bool ordered = Exact || S.ordered;
   const int n = S.n;
-  // (level_stop 0, as a zero engine starts, wraps to a limit never reached.)
-  if (++S.levels > S.level_stop - 1) [[unlikely]] throw OutOfLevels{};
   if (fresh) {
     if (s < n && S.qty[s] == 0) s = std::min<int>(S.next_left[s + 1], n);
   } else {
@@ -244,6 +251,9 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
   const uint64_t levels_before = S.levels;
   const uint64_t call_so_far = call_levels.load(std::memory_order_relaxed);
   S.asks_from = levels_before + (call_so_far >= SHOWN_AFTER ? 0 : SHOWN_AFTER - call_so_far);
+  // (level_stop 0, as a zero engine starts, wraps to a count never reached.)
+  S.stop_from = S.level_stop - 1;
+  S.watch_from = std::min(S.asks_from, S.stop_from);
   bool found;
   if (binary_sums().usable) {
     found = level<true, false>(start, limit, left);

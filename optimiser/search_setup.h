@@ -84,6 +84,8 @@ inline void study_lengths(const float* work_len) {
     S.error_per_step = -1;
   }
 
+  if (S.error_per_step != S.reach_error_of) S.reach_ready = false;
+
   build_sums(work_qty);
   build_grid_sums(work_qty);
   prepare_run_tables(work_qty);

@@ -55,6 +55,14 @@ struct Search {
   double size[TABLE_SLOTS + 1] = {};   // part length plus cut width, per part
   double avail[TABLE_SLOTS + 2] = {};  // total size of the pieces of parts from s on
   bool avail_ready = false;            // avail holds for the quantities of this search
+  // The terms of cannot_reach's bound on the total of the pieces left, per part s, so that
+  // a level only looks them up: avail[s] * (1 + 1e-12), and the rounding of as many steps
+  // as a subtree from s can take, (MAX_PIECES + 4 + 2 (n - s + 2)) * error_per_step (the
+  // latter for the error_per_step it was worked out with, reach_error_of).
+  double avail_scaled[TABLE_SLOTS + 2] = {};
+  double steps_error[TABLE_SLOTS + 2] = {};
+  double reach_error_of = 0.0;
+  bool reach_ready = false;  // both hold for avail and error_per_step as they stand
   const int16_t* start_qty = nullptr;  // the quantities at the start (see known_qty)
   int16_t next_left[TABLE_SLOTS + 2] = {};  // first part from s on with quantity left at the start
   int shortest_left = 0;  // the last part with quantity at the start (0: none)
@@ -65,6 +73,11 @@ struct Search {
   uint64_t levels = 0;                 // levels entered so far, over all searches
   uint64_t asks_from = 0;  // levels from which this search asks the states kept
   uint64_t level_stop = 0;  // a search stops at this many levels (0: never; limit_levels)
+  // The level counts at which a level must look further, as levels before it is entered:
+  // stop_from = level_stop - 1 (wrapping to never for 0), and watch_from, the lower of
+  // that and asks_from, for the copy of the level that does not ask yet.
+  uint64_t stop_from = 0;
+  uint64_t watch_from = 0;
   bool lengths_descending = false;     // see lengths_descend
   bool sizes_positive = false;         // every part length plus the cut width is above 0
   bool sizes_finite = false;           // and finite
@@ -96,6 +109,23 @@ void ensure_avail() {
   }
   S.avail[0] = S.avail[1];
   S.avail_ready = true;
+}
+
+// The looked-up terms of cannot_reach's bound, worked out for all parts at once when a
+// search first needs them and the totals or error_per_step changed; each is the same
+// double the bound would form in place.
+inline void ensure_reach_terms() {
+  Search& S = search_state();
+  if (S.reach_ready) return;
+  ensure_avail();
+  const int n = S.n;
+  const double error = S.error_per_step;
+  for (int s = 0; s <= n + 1; ++s) {
+    S.avail_scaled[s] = S.avail[s] * (1 + 1e-12);
+    S.steps_error[s] = (MAX_PIECES + 4 + 2.0 * (n - s + 2)) * error;
+  }
+  S.reach_error_of = error;
+  S.reach_ready = true;
 }
 
 inline bool fits(int j) {
@@ -191,6 +221,7 @@ inline void study_quantities(const int16_t* work_qty, const float* work_len, int
     for (int i = 1; i <= n; ++i) least = std::min(least, work_qty[i]);
     S.quantities_ok = least == 0;
     S.avail_ready = false;
+    S.reach_ready = false;
     S.shortest_left = 0;
     for (int i = n; i >= 1 && S.shortest_left == 0; --i)
       if (work_qty[i] > 0) S.shortest_left = i;
