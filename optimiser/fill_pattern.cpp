@@ -96,6 +96,7 @@ inline bool cannot_reach(double limit, int s, bool plain, float remaining, int p
 template <bool Exact, bool Asks>
 bool level(int s, double limit, float& left, bool fresh, bool remembered, bool bounded) {
   Search& S = search_state();
+  const FitBuckets& F = fit_buckets();
   // A search that has grown past what the asks cost goes on in the copy that asks; one
   // that has entered all the levels it may stops. The copy that does not ask yet tells
   // both by one comparison.
@@ -124,7 +125,7 @@ bool level(int s, double limit, float& left, bool fresh, bool remembered, bool b
   // search goes straight on to the first part that fits.
   const int last = S.pieces > 0 ? S.piece[S.pieces - 1] : 0;
   if (ordered && last < s && s <= n) {
-    s = first_fitting(s);
+    s = first_fitting(S, F, s);
     if (s > n) {
       left = S.remaining;
       return limit == NO_LIMIT || static_cast<double>(left) < limit;
@@ -150,7 +151,7 @@ bool level(int s, double limit, float& left, bool fresh, bool remembered, bool b
   int j = s;
   for (;;) {
     if (j <= n)
-      while (S.qty[j] >= 1 && fits(j)) place(j);
+      while (S.qty[j] >= 1 && fits(S, j)) place(S, j);
     ++j;
     if (j > n) break;
     if (S.qty[j - 1] != 0) break;
@@ -174,7 +175,7 @@ bool level(int s, double limit, float& left, bool fresh, bool remembered, bool b
                         : limit + TOLERANCE * (1 + 1e-9) + std::fabs(limit) * 1e-12 + 1e-12;
   // Where not even the shortest part fits any more, the continuation places nothing.
   bool cont_found;
-  if (ordered && !shortest_fits()) {
+  if (ordered && !shortest_fits(S)) {
     cont_left = S.remaining;
     cont_found = cont_limit == NO_LIMIT || static_cast<double>(cont_left) < cont_limit;
   } else {
@@ -214,7 +215,7 @@ bool level(int s, double limit, float& left, bool fresh, bool remembered, bool b
   copy_pieces(saved, S.piece + saved_from, run_saved);
   copy_pieces(saved + run_saved, S.piece + run_pieces, cont_extra);
 
-  cut_back_to(run_pieces - 1);  // gives p back
+  cut_back_to(S, run_pieces - 1);  // gives p back
   S.remaining = given_back;
 
   float alt_left = 0.0f;
@@ -225,8 +226,8 @@ bool level(int s, double limit, float& left, bool fresh, bool remembered, bool b
     return true;
   }
   if (!cont_counts) return false;
-  cut_back_to(saved_from);
-  append(saved, run_saved + cont_extra);
+  cut_back_to(S, saved_from);
+  append(S, saved, run_saved + cont_extra);
   S.remaining = cont_left;
   left = cont_left;
   return true;

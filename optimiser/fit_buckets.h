@@ -48,9 +48,7 @@ inline double log_bucket_start(int k) {
 // The first part from s on that has quantity left and fits, or n + 1. Lengths descend, so
 // the parts that fit are the ones from the first that fits on. Parts above s still have
 // the quantity they had when the search started.
-[[gnu::always_inline]] inline int first_fitting(int s) {
-  const Search& S = search_state();
-  const FitBuckets& F = fit_buckets();
+[[gnu::always_inline]] inline int first_fitting(const Search& S, const FitBuckets& F, int s) {
   const int n = S.n;
   if (S.pieces >= MAX_PIECES) return n + 1;
   const double room = fit_room(S.remaining);
@@ -96,6 +94,7 @@ inline double log_bucket_start(int k) {
   if (lo > n || S.qty[lo] >= 1) return lo;
   return S.next_left[lo + 1];
 }
+inline int first_fitting(int s) { return first_fitting(search_state(), fit_buckets(), s); }
 
 // With descending lengths: table[b], for b from 0 to buckets, is the first part whose
 // length is below edge(b) (n + 1 when none is), for ascending edges. Returns the most

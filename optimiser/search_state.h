@@ -128,21 +128,21 @@ inline void ensure_reach_terms() {
   S.reach_ready = true;
 }
 
-inline bool fits(int j) {
-  const Search& S = search_state();
+// The operations below take the state where a caller holds it already (the level keeps
+// its engine's state in a register across the calls it makes, instead of reading the
+// thread's engine again after each); the forms without it read the thread's own.
+inline bool fits(const Search& S, int j) {
   return S.pieces < MAX_PIECES && fits_into(S.len[j], S.remaining);
 }
 
-inline void place(int j) {
-  Search& S = search_state();
+inline void place(Search& S, int j) {
   S.remaining = left_after(S.remaining, S.size[j]);
   S.piece[S.pieces++] = static_cast<int16_t>(j);
   --S.qty[j];
 }
 
 // Takes pieces off the end until `keep` remain; the remaining length is set by the caller.
-inline void cut_back_to(int keep) {
-  Search& S = search_state();
+inline void cut_back_to(Search& S, int keep) {
   int16_t* const qty = S.qty;
   const int16_t* const piece = S.piece;
   for (int i = S.pieces - 1; i >= keep; --i) ++qty[piece[i]];
@@ -159,17 +159,16 @@ inline void copy_pieces(int16_t* to, const int16_t* from, int count) {
   if (count > 1) to[1] = from[1];
 }
 
-inline void append(const int16_t* pieces, int count) {
-  Search& S = search_state();
+inline void append(Search& S, const int16_t* pieces, int count) {
   for (int i = 0; i < count; ++i) {
     S.piece[S.pieces++] = pieces[i];
     --S.qty[pieces[i]];
   }
 }
+inline void append(const int16_t* pieces, int count) { append(search_state(), pieces, count); }
 
 // Whether a piece of the shortest part that had quantity at the start still fits.
-inline bool shortest_fits() {
-  const Search& S = search_state();
+inline bool shortest_fits(const Search& S) {
   return S.pieces < MAX_PIECES && S.shortest_length < fit_room(S.remaining);
 }
 
