@@ -94,6 +94,12 @@ Generation Master::generate(Until until) {
     const double z = lp_.objectiveValue() * unit_;
     const double* row_dual = lp_.dualRowSolution();
     for (int r = 0; r < rows(); ++r) dual[part_of_row_[r]] = std::max(0.0, row_dual[r] * unit_);
+    // What the duals are worth on the demand. The bound is taken from it rather than from
+    // the LP's objective: by weak duality it bounds every plan whatever state the simplex
+    // stopped in, while the objective can lie above the LP's optimum where the costs span
+    // more than the solver's tolerances resolve (a bar of 2 beside one of 1e38).
+    double dual_value = 0.0;
+    for (int i : part_of_row_) dual_value += dual[i] * static_cast<double>(demand_[i]);
     if (quick_ && quick_rounds < limits_.quick_rounds) {
       ++quick_rounds;
       int found = 0;
@@ -128,10 +134,10 @@ Generation Master::generate(Until until) {
       }
     }
     // Farley's bound: the duals divided by theta are feasible for the full LP.
-    result.bound = std::max(result.bound, z / theta);
+    result.bound = std::max(result.bound, std::min(z, dual_value) / theta);
     if (added == 0) {
       result.optimal = exact;
-      if (exact) result.bound = std::max(result.bound, z);
+      if (exact) result.bound = std::max(result.bound, std::min(z, dual_value));
       break;
     }
     if (until == Until::rounded_bound_met &&

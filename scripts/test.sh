@@ -14,13 +14,15 @@ cmake --workflow --preset tsan
 
 # Fuzzing: every fuzz_<name> target runs for about a minute over a copy of its seed
 # corpus (tests/fuzz/corpus/<name>); a crash or a sanitizer report fails the script and
-# leaves the failing input in build/fuzz/.
+# leaves the failing input in build/fuzz/. The seed is fixed, so that a run explores the
+# same inputs each time and a result can be reproduced (search with other seeds by hand:
+# -seed=0 picks one from the clock); an input that once failed belongs in the corpus.
 cmake --preset fuzz
 cmake --build --preset fuzz -j 8
 for target in build/fuzz/bin/fuzz_*; do
   name=$(basename "$target"); name=${name#fuzz_}
   corpus=$(mktemp -d)
   if [ -d "tests/fuzz/corpus/$name" ]; then cp -r "tests/fuzz/corpus/$name/." "$corpus/"; fi
-  "$target" -max_total_time=60 -print_final_stats=1 -artifact_prefix=build/fuzz/ "$corpus"
+  "$target" -seed=1 -max_total_time=60 -print_final_stats=1 -artifact_prefix=build/fuzz/ "$corpus"
   rm -rf "$corpus"
 done
