@@ -136,8 +136,11 @@ Generation Master::generate(Until until) {
     // Farley's bound: the duals divided by theta are feasible for the full LP.
     result.bound = std::max(result.bound, std::min(z, dual_value) / theta);
     if (added == 0) {
-      result.optimal = exact;
-      if (exact) result.bound = std::max(result.bound, std::min(z, dual_value));
+      // Nothing new to add is the LP's optimum only where no pattern is worth more than its
+      // bar at these duals: a simplex stopped short of its optimum (its iteration limit, or
+      // costs it cannot resolve) can leave a column it already holds priced above its cost.
+      result.optimal = exact && theta <= 1.0 + 1e-9;
+      if (result.optimal) result.bound = std::max(result.bound, std::min(z, dual_value));
       break;
     }
     if (until == Until::rounded_bound_met &&
