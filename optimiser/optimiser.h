@@ -214,16 +214,17 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
 // call does as much search as the first one did, whatever calls came before it.
 void forget_kept_completions();
 
-// The completion search keeps its tables in an engine per thread (search_engine.h).
-// ready_search_engine makes engine `slot` ready (0 is always there; the others are
-// mapped when first asked for) and says whether it could; use_search_engine gives it to
-// the calling thread for its searches from now on. A thread that was given none uses
-// engine 0. No two threads may search with the same engine at once.
+// The completion search keeps its tables in an engine per thread
+// (completion/search_engine.h). ready_search_engine makes engine `slot` ready (0 is
+// always there; the others are mapped when first asked for) and says whether it could;
+// use_search_engine gives it to the calling thread for its searches from now on. A thread
+// that was given none uses engine 0. No two threads may search with the same engine at
+// once.
 bool ready_search_engine(int slot);
 bool use_search_engine(int slot);
 
 // A new _calc call starts: its searches count their levels afresh (by them the call
-// decides when to start asking the states kept, see kept_completions.h).
+// decides when to start asking the states kept, see completion/kept_completions.h).
 void start_search_call();
 
 // Writes the plan as the result file (see result_format.h). Sets negative residues of the

@@ -15,8 +15,8 @@
 //
 // The threads are started by the call and joined before it returns (a pool set up once
 // per call, the only memory it asks for); each searches with an engine of its own (see
-// search_engine.h). On one thread (KESTOR_THREADS=1, one core, or n = 0) the builds run
-// in order on the calling thread, as they always did.
+// completion/search_engine.h). On one thread (KESTOR_THREADS=1, one core, or n = 0) the
+// builds run in order on the calling thread, as they always did.
 #include "optimiser.h"
 
 #include <sched.h>

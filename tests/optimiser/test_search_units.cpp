@@ -4,7 +4,7 @@
 // spacing of the rounding allowance (grid_bound.h) against rounding itself. This file
 // holds its own copy of the search's state, as every unit's header keeps its fields in
 // the translation unit that includes it.
-#include "search_setup.h"
+#include "completion/search_setup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The word loops of the search's bit tables, against a plain bit-by-bit model: random
 // rows with shifts around word boundaries, rows shorter than a vector and rows whose
 // shifted sums fill their top words.
-#include "sum_words.h"
+#include "completion/sum_words.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 // search_setup.h), which it sets up for each level as a search from there would.
 #include "completion_states.h"
 #include "reference_search.h"
-#include "search_setup.h"
+#include "completion/search_setup.h"
 
 #include <gtest/gtest.h>
 

@@ -22,22 +22,35 @@
 // - Levels whose first part does not fit have no alternative and pass their result on
 //   unchanged, so the search goes straight to the first part that fits.
 //
-// Each argument for skipping a subtree lives in a unit of its own, which says what it
-// proves and under which condition:
+// Each argument for skipping a subtree lives in a unit of its own in this folder, which
+// says what it proves and under which condition. They are headers of this one translation
+// unit, so that the level's hot path is inlined, and are included below in the order in
+// which they build on each other (each also includes what it needs itself, so that a test
+// may include search_setup.h alone):
 //
 // - search_state.h: the state, changed in place, and the quantities at the start;
 //   the bounds of this file (floor_left, the total of the pieces left) read it alone;
 // - fit_buckets.h: the first part that fits, found by table;
+// - kept_completions.h: completions and limits kept for states that come again;
+// - sum_words.h: the word loops of the bit tables (sum_words.cpp);
+// - count_run_tables.h: the grid cells the search's own completions can end in, per
+//   number of pieces added, where the cut width lies off the grid (near ties);
 // - sum_tables.h: the binary sum tables and their bound where no step rounds;
 // - grid_bound.h: the grid bound and its rounding allowance;
 // - run_tables.h: the grid cells the search's own completions can end in (near ties);
-// - count_run_tables.h: the same cells per number of pieces added, where the cut width
-//   lies off the grid (near ties);
-// - kept_completions.h: completions and limits kept for states that come again;
 // - search_engine.h: all of the above that a thread keeps, one engine per thread;
 // - search_setup.h: the set-up of a search.
 //
 // This file holds the level, which combines them, and the entry.
+#include "search_state.h"
+#include "fit_buckets.h"
+#include "kept_completions.h"
+#include "sum_words.h"
+#include "count_run_tables.h"
+#include "sum_tables.h"
+#include "grid_bound.h"
+#include "run_tables.h"
+#include "search_engine.h"
 #include "search_setup.h"
 
 #include <atomic>
