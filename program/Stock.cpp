@@ -168,6 +168,22 @@ bool Stock::commitMinOffcut() {
   return true;
 }
 
+// Writes the changed rack and shows it, or says that it could not be written and keeps
+// the rack as it was; clearEntry empties the entry fields for the next entry.
+void Stock::apply(const Rack& changed, bool clearEntry) {
+  if (!store_.change(changed)) {
+    message(kRackNotWritten);
+    return;
+  }
+  refresh();
+  if (clearEntry) {
+    length_->clear();
+    qty_->clear();
+    length_->setFocus();
+  }
+  emit rackChanged();
+}
+
 void Stock::onAdd() {
   double length = 0, count = 0;
   if (!checkEntry(length, count)) return;
@@ -178,15 +194,7 @@ void Stock::onAdd() {
     return;
   }
   changed.insert(length, static_cast<int16_t>(count));
-  if (!store_.change(changed)) {
-    message(kRackNotWritten);
-    return;
-  }
-  refresh();
-  length_->clear();
-  qty_->clear();
-  length_->setFocus();
-  emit rackChanged();
+  apply(changed, true);
 }
 
 void Stock::onChange() {
@@ -205,15 +213,7 @@ void Stock::onChange() {
   }
   changed.remove(row);
   changed.insert(length, static_cast<int16_t>(count));
-  if (!store_.change(changed)) {
-    message(kRackNotWritten);
-    return;
-  }
-  refresh();
-  length_->clear();
-  qty_->clear();
-  length_->setFocus();
-  emit rackChanged();
+  apply(changed, true);
 }
 
 void Stock::onDelete() {
@@ -224,12 +224,7 @@ void Stock::onDelete() {
   }
   Rack changed = store_.rack();
   changed.remove(row);
-  if (!store_.change(changed)) {
-    message(kRackNotWritten);
-    return;
-  }
-  refresh();
-  emit rackChanged();
+  apply(changed, false);
 }
 
 void Stock::onDeleteAll() {
@@ -240,15 +235,7 @@ void Stock::onDeleteAll() {
   if (answer != Platform::Answer::Yes) return;
   Rack changed = store_.rack();
   changed.clear();
-  if (!store_.change(changed)) {
-    message(kRackNotWritten);
-    return;
-  }
-  refresh();
-  length_->clear();
-  qty_->clear();
-  length_->setFocus();
-  emit rackChanged();
+  apply(changed, true);
 }
 
 void Stock::onSelect() {

@@ -18,6 +18,7 @@ class QPushButton;
 namespace kestor {
 
 class Platform;
+class Rack;
 class RackStore;
 
 class Stock : public QWidget {
@@ -49,6 +50,7 @@ class Stock : public QWidget {
   void onUndoTake();
   int selectedRow() const;
   void message(const char* text);
+  void apply(const Rack& changed, bool clearEntry);
   // Refused entries: the message and the focus, as in the main window.
   bool checkEntry(double& length, double& count);
 
