@@ -91,11 +91,11 @@ std::vector<std::string_view> Fields(std::string_view line) {
   return fields;
 }
 
-}  // namespace
-
-std::optional<Rack> ParseRackText(std::string_view text) {
-  Rack rack;
-  bool minSeen = false;
+// The fields of each line of a file kept by hand (LF or CR LF line ends), blank lines and
+// comment lines ("#" first) left out; nothing where a line holds a NUL or a stray carriage
+// return, which no editor leaves in such a file.
+std::optional<std::vector<std::vector<std::string_view>>> Records(std::string_view text) {
+  std::vector<std::vector<std::string_view>> records;
   size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
@@ -105,8 +105,21 @@ std::optional<Rack> ParseRackText(std::string_view text) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.find('\0') != std::string_view::npos || line.find('\r') != std::string_view::npos)
       return std::nullopt;
-    const auto fields = Fields(line);
+    auto fields = Fields(line);
     if (fields.empty() || fields[0].front() == '#') continue;
+    records.push_back(std::move(fields));
+  }
+  return records;
+}
+
+}  // namespace
+
+std::optional<Rack> ParseRackText(std::string_view text) {
+  Rack rack;
+  bool minSeen = false;
+  const auto records = Records(text);
+  if (!records) return std::nullopt;
+  for (const std::vector<std::string_view>& fields : *records) {
     if (fields[0] == "MIN" && fields.size() >= 2 && fields[1] == "OFFCUT") {
       if (minSeen || fields.size() > 3) return std::nullopt;
       minSeen = true;
@@ -302,17 +315,9 @@ std::optional<RackTake> ParseRackTakeText(std::string_view text) {
   // Each list is read into a rack of its own, which sorts it and refuses what no rack
   // holds; a length twice is no list a take writes.
   Rack taken, added;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.find('\0') != std::string_view::npos || line.find('\r') != std::string_view::npos)
-      return std::nullopt;
-    const auto fields = Fields(line);
-    if (fields.empty() || fields[0].front() == '#') continue;
+  const auto records = Records(text);
+  if (!records) return std::nullopt;
+  for (const std::vector<std::string_view>& fields : *records) {
     if (fields.size() != 3 || (fields[0] != "TAKEN" && fields[0] != "ADDED"))
       return std::nullopt;
     Rack& list = fields[0] == "TAKEN" ? taken : added;
