@@ -141,12 +141,14 @@ bool branch_and_bound(const Job& job, const Rows& rows, ColumnSet& columns,
   const double plan_stock_now = entries_stock(job, plan);
   const double unit = stock_unit(job);
 
-  CoinPackedMatrix matrix(true, 0, 0);
-  matrix.setDimensions(m, 0);
+  // The matrix in one piece, column by column: appending the columns one at a time
+  // copies the whole matrix each time, which over thousands of patterns costs more
+  // than many nodes of the search.
+  std::vector<CoinBigIndex> col_start(ncols + 1, 0);
+  std::vector<int> col_length(ncols), col_rows;
+  std::vector<double> elements;
   std::vector<double> lower(ncols, 0.0), upper(ncols), objective(ncols);
   for (int k = 0; k < ncols; ++k) {
-    std::vector<int> col_rows;
-    std::vector<double> elements;
     double most = 0.0;
     for (int i = 0; i < n; ++i) {
       if (cols[k].count[i] > 0 && rows.row_of[i] >= 0) {
@@ -155,10 +157,14 @@ bool branch_and_bound(const Job& job, const Rows& rows, ColumnSet& columns,
         most = std::max(most, std::ceil(static_cast<double>(demand[i]) / cols[k].count[i]));
       }
     }
-    matrix.appendCol(static_cast<int>(col_rows.size()), col_rows.data(), elements.data());
+    col_start[k + 1] = static_cast<CoinBigIndex>(col_rows.size());
+    col_length[k] = static_cast<int>(col_start[k + 1] - col_start[k]);
     upper[k] = most;
     objective[k] = static_cast<double>(job.bar[cols[k].bar]) / unit;
   }
+  const CoinPackedMatrix matrix(true, m, ncols, static_cast<CoinBigIndex>(col_rows.size()),
+                                elements.data(), col_rows.data(), col_start.data(),
+                                col_length.data());
   std::vector<double> row_lower(m), row_upper(m, COIN_DBL_MAX);
   for (int r = 0; r < m; ++r) row_lower[r] = static_cast<double>(demand[rows.part_of_row[r]]);
   OsiClpSolverInterface solver;

@@ -49,6 +49,7 @@ PricingLimits Master::within_budget(PricingLimits limits) const {
 }
 
 void Master::set_demand(const std::vector<long>& demand) {
+  if (demand != demand_) lp_changed_ = true;
   demand_ = demand;
   demand_changed_ = true;
   for (int r = 0; r < rows(); ++r) {
@@ -71,6 +72,7 @@ bool Master::add(int bar, const std::vector<int>& count) {
   }
   lp_.addColumn(static_cast<int>(rows.size()), rows.data(), elements.data(), 0.0,
                 COIN_DBL_MAX, static_cast<double>(job_.bar[bar]) / unit_);
+  lp_changed_ = true;
   return true;
 }
 
@@ -155,6 +157,14 @@ Generation Master::generate(Until until) {
 }
 
 void Master::solve() {
+  // An LP solved to its optimum and not changed since (no new column, the same demand)
+  // is solved already: a second simplex would only set up its work areas again, which
+  // over thousands of columns costs more than the few iterations of a warm start.
+  if (!lp_changed_ && lp_.isProvenOptimal()) {
+    demand_changed_ = false;
+    return;
+  }
+  lp_changed_ = false;
   if (demand_changed_) {
     lp_.dual();
   } else {

@@ -82,6 +82,7 @@ class Master {
   std::vector<long> demand_;
   bool quick_ = true;
   bool demand_changed_ = true;
+  bool lp_changed_ = true;  // a column or the demand changed since the last solve
   long pricing_left_;  // nodes the pricing may still search in this solve
   long iterations_ = 0;
   double unit_;  // the LP counts stock in this unit (stock_unit)
