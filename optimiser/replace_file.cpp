@@ -15,6 +15,22 @@ bool failed() {
   return false;
 }
 
+// Exchanges the names of the temporary file and the target and removes what now stands
+// under the temporary name. False where there is nothing to exchange with (no target
+// yet), the system cannot exchange names, or the old target cannot be removed (a
+// directory: it goes back under its name), with both names as they were.
+bool swapped_in(const char* temp_name, const char* target) {
+#ifdef RENAME_EXCHANGE
+  if (renameat2(AT_FDCWD, temp_name, AT_FDCWD, target, RENAME_EXCHANGE) != 0) return false;
+  if (unlink(temp_name) == 0) return true;
+  renameat2(AT_FDCWD, temp_name, AT_FDCWD, target, RENAME_EXCHANGE);
+#else
+  (void)temp_name;
+  (void)target;
+#endif
+  return false;
+}
+
 }  // namespace
 
 bool begin_replacement(FileReplacement& replacement, const char* name) {
@@ -44,13 +60,15 @@ bool begin_replacement(FileReplacement& replacement, const char* name) {
   return true;
 }
 
-bool commit_replacement(FileReplacement& replacement) {
+bool commit_replacement(FileReplacement& replacement, Placement placement) {
   // A replacement that never began has been reported by begin_replacement.
   if (replacement.file == nullptr) return false;
   const bool written = std::ferror(replacement.file) == 0;
   const bool closed = std::fclose(replacement.file) == 0;
   replacement.file = nullptr;
-  if (written && closed && std::rename(replacement.temp_name, replacement.target) == 0) {
+  if (written && closed &&
+      ((placement == Placement::Swap && swapped_in(replacement.temp_name, replacement.target)) ||
+       std::rename(replacement.temp_name, replacement.target) == 0)) {
     return true;
   }
   unlink(replacement.temp_name);

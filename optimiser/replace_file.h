@@ -27,10 +27,22 @@ struct FileReplacement {
 // created, when that is impossible (name too long, directory not writable, disk full).
 bool begin_replacement(FileReplacement& replacement, const char* name);
 
-// Closes the temporary file and renames it over the target. When anything went wrong
+// How the complete temporary file takes the old file's place; a reader sees either whole
+// file in both.
+// - Rename: renamed over it. Where a file is renamed over another, ext4 (for one) first
+//   starts writing the new data out to the disk, so that a crash soon after still leaves
+//   one of the two whole; for files that must outlast a crash (the stock on the rack).
+// - Swap: where the system can, the two names are exchanged and the old file is removed,
+//   which starts no such writing (on ext4 that writing takes longer than all the rest of
+//   a small file's replacement); else as Rename. For a file written many times in a row of which only the last one counts
+//   once its writer is done (the result file of a run, which the program renames to its
+//   own name when the run ends).
+enum class Placement { Rename, Swap };
+
+// Closes the temporary file and puts it in the target's place. When anything went wrong
 // (a write error such as a full disk, the close, the rename) the temporary file is
 // removed, the target stays as it was and the result is false. Either call that fails
 // puts WRITE_FAILED_LINE on standard error.
-bool commit_replacement(FileReplacement& replacement);
+bool commit_replacement(FileReplacement& replacement, Placement placement = Placement::Rename);
 
 }  // namespace kestor::opt

@@ -133,7 +133,8 @@ bool write_plan_lines(const char* name, const float* bar_lengths, int last_bar_i
   CNumericLocale c_numbers;
   // Binary mode: line ends are written as CR LF explicitly. The plan goes into a
   // temporary file that replaces the result file only once it is complete, so a run that
-  // is stopped at any moment leaves the last complete plan.
+  // is stopped at any moment leaves the last complete plan. A call writes a plan each
+  // time it finds a better one, and only its last counts: the plans are swapped in.
   FileReplacement replacement;
   if (!begin_replacement(replacement, name)) return false;
   std::FILE* const file = replacement.file;
@@ -157,7 +158,7 @@ bool write_plan_lines(const char* name, const float* bar_lengths, int last_bar_i
     used[line.bar] += line.times;
   }
   put_closing_lines(file, used, bar_lengths, last_bar_index, total_length, total_residue);
-  if (!commit_replacement(replacement)) return false;
+  if (!commit_replacement(replacement, Placement::Swap)) return false;
   if (bars_used != nullptr) {
     for (int b = 0; b < BAR_SLOTS; ++b) bars_used[b] = used[b];
   }

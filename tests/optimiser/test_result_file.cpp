@@ -96,9 +96,10 @@ TEST(ResultFileWriter, SecondWriteReplacesFirst) {
             CrLfLines({"BARS:", "0  600.00", "TOTAL:", "  0.00   0.00"}));
 }
 
-// The plan is written beside the result file and renamed over it: no temporary file is
+// The plan is written beside the result file and put in its place: no temporary file is
 // left behind, neither after a replacement nor after one that fails (here because the
-// name is taken by a directory, which a file cannot replace).
+// name is taken by a directory, which a file cannot replace); a link under the name is
+// replaced, never written through.
 TEST(ResultFileWriter, ReplacesThroughATemporaryFileBesideIt) {
   static residue_table residue;
   const auto dir = ScratchDir();
@@ -119,6 +120,13 @@ TEST(ResultFileWriter, ReplacesThroughATemporaryFileBesideIt) {
   WritePlan({"", {600}, {}, {}, ""}, dir / "taken", residue);
   EXPECT_TRUE(std::filesystem::is_directory(dir / "taken" / "inside"));
   EXPECT_EQ(names(), (std::vector<std::string>{"taken", "tmp.out"}));
+
+  std::filesystem::create_symlink("tmp.out", dir / "link.out");
+  EXPECT_EQ(WritePlan({"", {300}, {}, {}, ""}, dir / "link.out", residue),
+            CrLfLines({"BARS:", "0  300.00", "TOTAL:", "  0.00   0.00"}));
+  EXPECT_FALSE(std::filesystem::is_symlink(dir / "link.out"));
+  EXPECT_EQ(ReadFile(dir / "tmp.out"), CrLfLines({"BARS:", "0  600.00", "TOTAL:", "  0.00   0.00"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"link.out", "taken", "tmp.out"}));
 }
 
 // _calc reports nothing to its caller, so a plan that cannot be written is said on
