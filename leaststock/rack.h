@@ -94,9 +94,23 @@ struct RackLimits {
   long quick_nodes = 2000;     // per quick pricing problem
   long exact_nodes = 200000;   // per exact pricing problem
   int cbc_nodes = 300;         // branch-and-bound nodes over the generated patterns
+  // The dive toward the bound on the length bought (rack_solve.cpp).
+  long dive_nodes = 200;        // LP solves
+  int dive_discrepancies = 3;   // choices other than the LP's first along one path
+  int dive_candidates = 4;      // patterns tried where the LP cuts none whole
+  int dive_pricing_rounds = 10; // exact pricing rounds, in all
+  long pack_pieces = 60;        // pieces left from which it packs the rest one by one
+  long pack_nodes = 20000;      // nodes of each such packing
 };
 
 RackSolution solve_rack(const RackJob& job, const RackLimits& limits = RackLimits{});
+
+// The pieces `left` of each part packed into the rack pieces `rack_left` of each rack
+// length and into lengths to buy of at most `budget` in all, one piece of stock a pattern
+// (times 1); within node_limit nodes. True when it found such a plan (rack_pack.cpp).
+bool pack_rest(const RackJob& job, const RackArithmetic& exact, const std::vector<long>& left,
+               const std::vector<long>& rack_left, double budget, long node_limit,
+               std::vector<RackPattern>& plan);
 
 // Whether the leftover of a pattern is waste (below MIN OFFCUT), and how much.
 double waste_of(const RackJob& job, const RackArithmetic& exact, double leftover);

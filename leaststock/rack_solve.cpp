@@ -12,9 +12,12 @@
 //   2. The LP rounded down, and a greedy repair of what that leaves (best fit into the
 //      pieces of stock already opened, else the shortest rack piece that takes it, else
 //      the longest length to buy, else the piece stays uncut).
-//   3. Branch and bound (CBC) over every generated pattern and the repair's, with the
-//      same costs, starting from that plan.
-//   4. Pieces cut beyond a quantity are given back where that costs least (give_back),
+//   3. Where that buys more than the bound rounded up to the lengths to buy, a dive on
+//      the LP of the demand left toward it, which packs the last few dozen pieces one by
+//      one (pack_rest, rack_pack.cpp).
+//   4. Branch and bound (CBC) over every generated pattern and the repair's, with the
+//      same costs, starting from the cheapest of those plans.
+//   5. Pieces cut beyond a quantity are given back where that costs least (give_back),
 //      equal patterns merged.
 // Why the plans are sound: every pattern is checked by RackArithmetic::fits before it
 // becomes a column, the rack rows keep every rack length within its count, and a plan
@@ -32,6 +35,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <numeric>
 
@@ -80,8 +84,10 @@ class RackSolver {
         stock_of_row_.push_back(s);
       } else {
         row_of_stock_.push_back(-1);
+        buy_.push_back(job.stock[static_cast<size_t>(s)]);
       }
     }
+    std::sort(buy_.begin(), buy_.end());
   }
 
   RackSolution solve();
@@ -109,7 +115,9 @@ class RackSolver {
   int add_pattern(int s, const std::vector<int>& count);
   void add_lp_column(const Col& c);
   void generate();
-  void price_round(bool exact_round, const std::vector<double>& dual, int& added);
+  void price_round(bool exact_round, const std::vector<double>& dual, int& added,
+                   const std::vector<long>* most = nullptr);
+  bool dive(double goal, std::vector<double>& x);
   std::vector<long> repair(std::vector<long> left, std::vector<long> rack_left,
                            std::vector<std::pair<int, long>>& plan);
   std::vector<double> branch_and_bound(const std::vector<double>& start);
@@ -126,6 +134,7 @@ class RackSolver {
   std::vector<int> row_of_part_, part_of_row_;
   std::vector<int> row_of_stock_, stock_of_row_;
   std::vector<Col> cols_;
+  std::vector<float> buy_;  // the lengths to buy, shortest first
   std::map<std::pair<int, std::vector<int>>, int> index_;
   ClpSimplex lp_;
   double lp_bought_ = 0.0;
@@ -177,7 +186,8 @@ void RackSolver::add_lp_column(const Col& c) {
                 c.cost);
 }
 
-void RackSolver::price_round(bool exact_round, const std::vector<double>& dual, int& added) {
+void RackSolver::price_round(bool exact_round, const std::vector<double>& dual, int& added,
+                             const std::vector<long>* most) {
   std::vector<double> pi(static_cast<size_t>(n_), 0.0);
   for (int r = 0; r < rows(); ++r) pi[static_cast<size_t>(part_of_row_[static_cast<size_t>(r)])] = std::max(0.0, dual[r]);
   const int stocks = static_cast<int>(job_.stock.size());
@@ -191,7 +201,7 @@ void RackSolver::price_round(bool exact_round, const std::vector<double>& dual, 
       Job pricing;
       pricing.cut = job_.cut;
       pricing.len = job_.len;
-      pricing.qty = job_.qty;
+      pricing.qty = most != nullptr ? *most : job_.qty;
       std::vector<double> value(static_cast<size_t>(n_));
       double floor = 0.0;
       if (kind == 0) {
@@ -422,6 +432,145 @@ std::vector<long> RackSolver::repair(std::vector<long> left, std::vector<long> r
     if (k >= 0) plan.emplace_back(k, 1);
   }
   return left;
+}
+
+// A plan that buys no more than `goal`, by a dive on the LP of the demand left that
+// backtracks: the residual LP (demand less what is taken, rack counts less the pieces
+// taken) is solved, with exact pricing where the patterns at hand do not allow the goal,
+// and a node is given up where what is bought so far and the LP's bought length, rounded
+// up to the lengths to buy, lie above the goal. Where at most limits_.pack_pieces pieces
+// are left, pack_rest tries to cut them within what the goal leaves to buy. Otherwise
+// every pattern the LP cuts whole is taken as often; where it cuts none whole, one piece
+// of stock of each of the patterns it cuts most is tried in turn, the c-th after the
+// first spending c of the path's discrepancies. Within counts of nodes (LP solves),
+// pricing rounds and packing nodes. Sets x (times per column; the columns it adds come
+// after the others) and returns true when it found a plan cutting every part; the LP's
+// rows are the whole job's again either way, its solution not.
+bool RackSolver::dive(double goal, std::vector<double>& x) {
+  struct Node {
+    std::vector<long> left, rack_left;
+    double bought = 0.0;
+  };
+  long nodes = 0;
+  int pricing_rounds = 0;
+  std::vector<std::pair<int, long>> taken;
+  auto within = [&](double length) {
+    return round_up_to_stock(buy_, length) <= goal + 1e-9 * std::max(1.0, goal);
+  };
+  auto set_residual = [&](const Node& node) {
+    for (int r = 0; r < rows(); ++r) {
+      lp_.setRowLower(r, static_cast<double>(node.left[static_cast<size_t>(part_of_row_[static_cast<size_t>(r)])]));
+    }
+    for (size_t k = 0; k < stock_of_row_.size(); ++k) {
+      lp_.setRowUpper(rows() + static_cast<int>(k),
+                      static_cast<double>(node.rack_left[static_cast<size_t>(stock_of_row_[k])]));
+    }
+    for (size_t k = 0; k < cols_.size(); ++k) {
+      if (cols_[k].stock < 0)
+        lp_.setColumnUpper(static_cast<int>(k), static_cast<double>(node.left[static_cast<size_t>(cols_[k].part)]));
+    }
+  };
+  auto lp_bought = [&]() {
+    const double* v = lp_.primalColumnSolution();
+    double b = 0.0;
+    for (size_t k = 0; k < cols_.size(); ++k) {
+      if (cols_[k].stock >= 0 && bought(cols_[k].stock))
+        b += v[k] * static_cast<double>(job_.stock[static_cast<size_t>(cols_[k].stock)]);
+    }
+    return b;
+  };
+  auto lp_uncut = [&]() {
+    const double* v = lp_.primalColumnSolution();
+    double u = 0.0;
+    for (size_t k = 0; k < cols_.size(); ++k) if (cols_[k].stock < 0) u += v[k];
+    return u;
+  };
+  auto take = [&](Node& node, int k, long t) {
+    const Col& c = cols_[static_cast<size_t>(k)];
+    for (int i = 0; i < n_; ++i) {
+      long& l = node.left[static_cast<size_t>(i)];
+      l = std::max(0L, l - t * c.count[static_cast<size_t>(i)]);
+    }
+    if (bought(c.stock)) node.bought += static_cast<double>(t) * static_cast<double>(job_.stock[static_cast<size_t>(c.stock)]);
+    else node.rack_left[static_cast<size_t>(c.stock)] -= t;
+    taken.emplace_back(k, t);
+  };
+  std::function<bool(Node, int)> visit = [&](Node node, int discrepancies) -> bool {
+    bool any = false;
+    for (long l : node.left) any = any || l > 0;
+    if (!any) return true;
+    if (nodes >= limits_.dive_nodes) return false;
+    ++nodes;
+    set_residual(node);
+    lp_.dual();
+    if (!lp_.isProvenOptimal()) lp_.primal();
+    if (!lp_.isProvenOptimal()) return false;
+    while (!(within(node.bought + lp_bought()) && lp_uncut() < 1e-6)) {
+      if (pricing_rounds >= limits_.dive_pricing_rounds) return false;
+      ++pricing_rounds;
+      const double* dual = lp_.dualRowSolution();
+      const std::vector<double> current(dual, dual + all_rows());
+      int added = 0;
+      price_round(true, current, added, &node.left);
+      if (added == 0) return false;
+      lp_.primal();
+      if (!lp_.isProvenOptimal()) return false;
+    }
+    // A rest of a few dozen pieces is packed piece by piece within the budget the goal
+    // leaves: the LP's fractions there no longer tell which whole patterns fit.
+    long pieces_left = 0;
+    for (long l : node.left) pieces_left += l;
+    if (pieces_left <= limits_.pack_pieces) {
+      std::vector<RackPattern> rest;
+      if (pack_rest(job_, exact_, node.left, node.rack_left, goal - node.bought, limits_.pack_nodes, rest)) {
+        for (const RackPattern& p : rest) {
+          const int k = add_pattern(p.stock, p.count);
+          if (k < 0) return false;  // cannot happen
+          taken.emplace_back(k, 1);
+        }
+        return true;
+      }
+    }
+    const double* v = lp_.primalColumnSolution();
+    const size_t mark = taken.size();
+    std::vector<std::pair<double, int>> partial;
+    Node next = node;
+    for (size_t k = 0; k < cols_.size(); ++k) {
+      if (cols_[k].stock < 0) continue;
+      const double t = std::floor(v[k] + 1e-7);
+      // The LP keeps each rack length within what is left of it, up to its tolerances:
+      // what is taken is checked against the count all the same.
+      const long whole = static_cast<long>(t);
+      const long room = bought(cols_[k].stock) ? std::max(1L, whole)
+                                               : next.rack_left[static_cast<size_t>(cols_[k].stock)];
+      if (whole >= 1 && room > 0) take(next, static_cast<int>(k), std::min(room, whole));
+      else if (whole < 1 && v[k] > 1e-9 && room > 0) partial.emplace_back(-v[k], static_cast<int>(k));
+    }
+    if (taken.size() > mark) {
+      if (visit(std::move(next), discrepancies)) return true;
+      taken.resize(mark);
+      return false;
+    }
+    if (partial.empty()) return false;
+    std::stable_sort(partial.begin(), partial.end());
+    const int tries = std::min(static_cast<int>(partial.size()), limits_.dive_candidates);
+    for (int c = 0; c < tries && c <= discrepancies; ++c) {
+      Node one = node;
+      take(one, partial[static_cast<size_t>(c)].second, 1);
+      if (visit(std::move(one), discrepancies - c)) return true;
+      taken.resize(mark);
+      if (nodes >= limits_.dive_nodes) return false;
+    }
+    return false;
+  };
+  Node root{std::vector<long>(job_.qty.begin(), job_.qty.end()),
+            std::vector<long>(job_.on_hand.begin(), job_.on_hand.end()), 0.0};
+  const bool found = visit(root, limits_.dive_discrepancies);
+  set_residual(root);  // the LP's rows back to the whole job
+  if (!found) return false;
+  x.assign(cols_.size(), 0.0);
+  for (const auto& [k, t] : taken) x[static_cast<size_t>(k)] += static_cast<double>(t);
+  return true;
 }
 
 std::vector<double> RackSolver::branch_and_bound(const std::vector<double>& start) {
@@ -721,6 +870,23 @@ RackSolution RackSolver::solve() {
     return c;
   };
   if (cost_of(greedy) < cost_of(start)) start = greedy;
+  // A start that buys more than the bound rounded up: the dive toward it, whose plan
+  // starts the branch and bound where it costs less.
+  if (!buy_.empty() && bought_bound_ > 0.0) {
+    const double goal = round_up_to_stock(buy_, bought_bound_);
+    double start_bought = 0.0;
+    for (size_t k = 0; k < cols_.size(); ++k) {
+      if (cols_[k].stock >= 0 && bought(cols_[k].stock))
+        start_bought += start[k] * static_cast<double>(job_.stock[static_cast<size_t>(cols_[k].stock)]);
+    }
+    std::vector<double> dived;
+    const bool found = start_bought > goal + 1e-9 * goal && dive(goal, dived);
+    start.resize(cols_.size(), 0.0);
+    if (found) {
+      dived.resize(cols_.size(), 0.0);
+      if (cost_of(dived) < cost_of(start)) start = dived;
+    }
+  }
   const std::vector<double> x = branch_and_bound(start);
   solution.plan = finish(x);
   solution.columns = static_cast<int>(cols_.size());

@@ -206,6 +206,77 @@ TEST(RackSolve, BoughtBoundHoldsAndIsTight) {
   }
 }
 
+// The packing of what is left: a plan where first fit by decreasing length finds none,
+// the budget of length to buy, and the fit at its limit in exact numbers. Each plan found
+// cuts every piece exactly, uses no rack length more often than on hand, buys within the
+// budget, and every pattern fits.
+TEST(RackPack, PacksTheRestWithinRackAndBudget) {
+  struct Case {
+    const char* what;
+    std::vector<float> stock;
+    std::vector<long> on_hand;
+    float cut;
+    std::vector<float> len;
+    std::vector<long> left;
+    double budget;
+    bool found;
+  };
+  const Case cases[] = {
+      // First fit: 500 + 400 | 300 + 300 + 300, and no room for the 200.
+      {"first fit fails", {1000}, {2}, 0, {500, 400, 300, 200}, {1, 1, 3, 1}, 0, true},
+      {"one piece too many", {1000}, {2}, 0, {500, 400, 300, 200, 100}, {1, 1, 3, 1, 1}, 0, false},
+      {"the rest bought", {1000, 6000}, {2, RackJob::kBought}, 0, {500, 400, 300, 200, 100},
+       {1, 1, 3, 1, 1}, 6000, true},
+      {"budget below a bar", {1000, 6000}, {2, RackJob::kBought}, 0, {500, 400, 300, 200, 100},
+       {1, 1, 3, 1, 1}, 5999, false},
+      // 498.5 + 3 + 498.5 is the bar exactly; 499 + 3 + 498.5 is over by more than the
+      // tolerance.
+      {"exactly the bar", {1000}, {1}, 3, {498.5f}, {2}, 0, true},
+      {"over the bar", {1000}, {1}, 3, {499, 498.5f}, {1, 1}, 0, false},
+      {"nothing left", {1000}, {0}, 3, {400}, {0}, 0, true},
+  };
+  for (const Case& c : cases) {
+    RackJob job;
+    job.stock = c.stock;
+    job.on_hand = c.on_hand;
+    job.cut = c.cut;
+    job.len = c.len;
+    job.qty = c.left;
+    const RackArithmetic exact(job);
+    std::vector<RackPattern> plan;
+    const bool found = pack_rest(job, exact, c.left, c.on_hand, c.budget, 100000, plan);
+    ASSERT_EQ(found, c.found) << c.what;
+    if (!found) continue;
+    std::vector<long> cut(c.len.size(), 0), used(c.stock.size(), 0);
+    double bought = 0;
+    for (const RackPattern& p : plan) {
+      double leftover = 0;
+      EXPECT_TRUE(exact.fits(job, p.stock, p.count, leftover)) << c.what;
+      used[static_cast<size_t>(p.stock)] += p.times;
+      if (c.on_hand[static_cast<size_t>(p.stock)] == RackJob::kBought)
+        bought += static_cast<double>(p.times) * static_cast<double>(c.stock[static_cast<size_t>(p.stock)]);
+      for (size_t i = 0; i < c.len.size(); ++i) cut[i] += p.times * p.count[i];
+    }
+    EXPECT_EQ(cut, c.left) << c.what;
+    EXPECT_LE(bought, c.budget) << c.what;
+    for (size_t s = 0; s < c.stock.size(); ++s) {
+      if (c.on_hand[s] != RackJob::kBought) {
+        EXPECT_LE(used[s], c.on_hand[s]) << c.what;
+      }
+    }
+  }
+}
+
+// Jobs whose plans once bought a 6 m bar more than the bound rounded up (the LP's
+// fractions left a rest that the branch and bound did not pack within its nodes).
+TEST(RackSolve, BuysTheBoundRoundedUp) {
+  for (unsigned seed : {6u, 20u}) {
+    const RackJob job = jobs::job_of(jobs::offcut_rack(seed, 5, 1, 30));
+    const RackSolution solution = solve_rack(job);
+    EXPECT_EQ(solution.bought, round_up_to_stock({6000.0f}, solution.bought_bound)) << seed;
+  }
+}
+
 TEST(RackEntry, SameBytesTwice) {
   const RackCall call = jobs::offcut_rack(7, 20, 2, 30);
   const std::string first = run(call);
