@@ -77,6 +77,8 @@ struct Limits {
   int cbc_nodes = 350;            // branch-and-bound nodes over the whole demand
   int residual_cbc_nodes = 1000;  // branch-and-bound nodes (no strong branching) over
                                   // what rounding the LP leaves
+  int beside_columns = 1500;      // patterns clipped to that rest beyond which its branch
+                                  // and bound runs beside the dive, from the greedy plan
   int enumerated_columns = 5000;  // patterns listed for a plan at the bound
   long listing_nodes = 1000000;   // nodes one listing of those patterns visits
   long quick_nodes = 2000;        // per quick pricing problem (0: none)

@@ -2,7 +2,8 @@
 //   1. the LP bound by column generation (master.h);
 //   2. every pattern as often as the LP cuts it whole;
 //   3. the rest covered by the repair or the dive (rounding.h), improved by branch and
-//      bound over the generated and the listed patterns (integer_search.h);
+//      bound over the generated and the listed patterns (integer_search.h), the first
+//      beside the dive where the patterns are many;
 //   4. still above the rounded bound: a dive on the whole demand that backtracks;
 //   5. still above it: branch and bound for the whole demand;
 //   6. still above it: the search that can prove no plan has less stock;
@@ -15,6 +16,9 @@
 #include "rounding.h"
 
 #include <cmath>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 namespace kestor::ls {
 
@@ -32,6 +36,52 @@ std::vector<Entry> rounded_down(Master& master) {
   return fixed;
 }
 
+// The branch and bound over the generated patterns clipped to `left`, from `plan`.
+void search_clipped(const Job& job, const Rows& rows, ColumnSet clipped,
+                    const std::vector<long>& left, std::vector<Entry>& plan, double target,
+                    const Limits& limits) {
+  branch_and_bound(job, rows, clipped, left, plan, target, limits, residual_search(limits));
+}
+
+// The branch and bound over the patterns at hand clipped to `left`, run beside the dive
+// from the greedy plan, where the patterns are many: then each node's LP takes long, the
+// search costs as much as the dive, and the dive's plan seldom lets it find more. Its
+// input is copied before it starts and it shares nothing the dive changes, so its plan is
+// the same whatever the threads' timing; without a thread to be had it runs at once.
+class BesideSearch {
+ public:
+  BesideSearch(const Job& job, const Rows& rows, ColumnSet clipped,
+               const std::vector<long>& left, std::vector<Entry> start, double target,
+               const Limits& limits)
+      : plan_(std::move(start)) {
+    auto run = [&job, rows, clipped = std::move(clipped), &left, target, &limits, this] {
+      search_clipped(job, rows, clipped, left, plan_, target, limits);
+    };
+    try {
+      thread_ = std::thread(run);
+    } catch (const std::system_error&) {
+      run();
+    }
+  }
+  BesideSearch(const BesideSearch&) = delete;
+  BesideSearch& operator=(const BesideSearch&) = delete;
+  ~BesideSearch() { wait(); }
+
+  // The plan it ended with, once it has.
+  const std::vector<Entry>& plan() {
+    wait();
+    return plan_;
+  }
+
+ private:
+  std::vector<Entry> plan_;
+  std::thread thread_;
+
+  void wait() {
+    if (thread_.joinable()) thread_.join();
+  }
+};
+
 // A plan for `left`, what rounding down leaves: the greedy repair; where it stays above
 // the bound, the better of it and the dive on the LP of what is left; then branch and
 // bound over the generated patterns clipped to `left`, and over every valid pattern a
@@ -45,6 +95,15 @@ std::vector<Entry> cover_rest(const Job& job, Master& master, const std::vector<
   const double target = rounded_bound - taken;
   const double slack = tolerance_of(rounded_bound);
   auto above = [&] { return entries_stock(job, rest) > target + slack; };
+  const Rows rows{master.row_of(), master.part_of_row()};
+  const bool search = limits.residual_cbc_nodes > 0;
+  std::optional<BesideSearch> beside;
+  if (above() && search) {
+    ColumnSet clipped = clipped_to(master.columns(), left);
+    if (clipped.size() > limits.beside_columns) {
+      beside.emplace(job, rows, std::move(clipped), left, rest, target, limits);
+    }
+  }
   if (above()) {
     master.set_demand(left);
     master.generate(Until::lp_optimum);
@@ -56,13 +115,25 @@ std::vector<Entry> cover_rest(const Job& job, Master& master, const std::vector<
       rest = std::move(dived);
     }
   }
-  const Rows rows{master.row_of(), master.part_of_row()};
-  if (above() && limits.residual_cbc_nodes > 0) {
-    master.set_demand(left);
-    ColumnSet clipped = clipped_to(master.columns(), left);
-    branch_and_bound(job, rows, clipped, left, rest, target, limits, residual_search(limits));
+  bool searched = false;
+  if (beside) {
+    const double found = entries_stock(job, beside->plan());
+    const double dived = entries_stock(job, rest);
+    if (found < dived - tolerance_of(dived)) {
+      rest = beside->plan();
+      searched = true;
+    } else {
+      // Where the dive's plan lies a longest bar or more below the greedy plan's search,
+      // that search pruned with a far weaker cutoff: it runs again from the dive's plan,
+      // over the patterns the dive added too, as it would without the thread.
+      searched = found - dived < static_cast<double>(job.bar.back());
+    }
   }
-  if (above() && limits.residual_cbc_nodes > 0) {
+  if (!searched && above() && search) {
+    master.set_demand(left);
+    search_clipped(job, rows, clipped_to(master.columns(), left), left, rest, target, limits);
+  }
+  if (above() && search) {
     ColumnSet listed;
     if (patterns_within(job, left, waste_within(job, left, target), limits, listed)) {
       branch_and_bound(job, rows, listed, left, rest, target, limits, residual_search(limits));

@@ -336,6 +336,36 @@ TEST(LeastStock, RepairPastItsCountStillCoversEveryPart) {
   }
 }
 
+// The branch and bound on what rounding leaves, run beside the dive on a thread of its
+// own (here on every job, however few its patterns): the plan covers every part, fits,
+// and is the same on every run, whatever the timing of the two threads.
+TEST(LeastStock, SearchBesideTheDiveGivesOnePlanThatFits) {
+  Limits beside;
+  beside.beside_columns = 0;
+  // Jobs whose greedy plan of the rest lies above its target, so that the search runs.
+  for (unsigned seed : {30002u, 30013u, 30017u}) {
+    SCOPED_TRACE(seed);
+    const CalcJob calc = jobs::realistic({6000, 12000}, 30, seed);
+    Job job{{6000, 12000}, calc.cut, {}, {}};
+    for (int i = 1; i <= calc.n(); ++i) {
+      job.len.push_back(calc.len[static_cast<size_t>(i)]);
+      job.qty.push_back(calc.qty[static_cast<size_t>(i)]);
+    }
+    const Solution first = solve_least_stock(job, beside);
+    ASSERT_FALSE(first.plan.empty());
+    EXPECT_EQ(check_solution(job, first), "");
+    for (int again = 0; again < 3; ++again) {
+      const Solution next = solve_least_stock(job, beside);
+      ASSERT_EQ(next.plan.size(), first.plan.size());
+      for (size_t k = 0; k < first.plan.size(); ++k) {
+        EXPECT_EQ(next.plan[k].bar, first.plan[k].bar);
+        EXPECT_EQ(next.plan[k].times, first.plan[k].times);
+        EXPECT_EQ(next.plan[k].count, first.plan[k].count);
+      }
+    }
+  }
+}
+
 // The exact pricing against every pattern tried in turn: its best is the most valuable
 // valid pattern, and nothing valid is worth more than its upper bound. Lengths on a grid
 // of halves (where the search bounds the room the pieces can fill by the sums the parts
