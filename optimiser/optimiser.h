@@ -11,6 +11,7 @@
 #include "fit_rule.h"
 #include "table_limits.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -222,6 +223,27 @@ void forget_kept_completions();
 // once.
 bool ready_search_engine(int slot);
 bool use_search_engine(int slot);
+
+// A completion search of a call on several threads may be shared among them (see
+// completion/split_search.h): open_split_searches lets the searches that begin from now on
+// do so, when a thread is idle, or every one of them with `always`; close_split_searches
+// ends that. An idle thread calls help_split_searches, which works on the shared searches
+// until `finished` is set (end_split_help wakes it to see that). serve_plan_build tells
+// which plan build the calling thread's searches serve: the lower start indexes are
+// helped first.
+//
+// For the tests: `every` splits every search, whether a thread is idle or not, and
+// `every_loosest` also gives every task the loosest limit it may have (its level's own, as
+// if no task above it were done), so that the merge must decide everything.
+enum class SplitSearches { when_idle, every, every_loosest };
+void open_split_searches(SplitSearches which);
+void close_split_searches();
+void help_split_searches(const std::atomic<bool>& finished);
+void end_split_help();
+void serve_plan_build(int start_index);
+// Which searches the calls on several threads split from now on (when_idle unless a test
+// says otherwise).
+void set_split_searches(SplitSearches which);
 
 // A new _calc call starts: its searches count their levels afresh (by them the call
 // decides when to start asking the states kept, see completion/kept_completions.h).

@@ -48,6 +48,7 @@ struct BuiltPlan {
 BuiltPlan built[TABLE_SLOTS + 1];
 
 int set_threads = 0;
+SplitSearches split_which = SplitSearches::when_idle;
 
 // The processors this process may run on.
 int usable_cores() {
@@ -82,7 +83,9 @@ struct Pool {
   std::atomic<int> next{1};  // the next start index to build
   std::mutex lock;
   int kept = 0;  // plans 1 to kept have been kept or passed over, in order
+  int done = 0;  // builds done
   double best_total = NO_PLAN_TOTAL;
+  std::atomic<bool> finished{false};  // every build is done
 };
 
 // Keeps or passes over every plan from kept + 1 on whose build is done, in order.
@@ -105,12 +108,19 @@ void build_plans(Pool& pool, int engine, int s) {
     if (s == 0) s = pool.next.fetch_add(1, std::memory_order_relaxed);
     if (s > pool.builds) break;
     BuiltPlan& b = built[s];
+    serve_plan_build(s);
     b.scored = make_plan(pool.part_qty, pool.part_len, static_cast<int16_t>(s), b.plan,
                          b.residue, b.total);
     const std::lock_guard<std::mutex> hold(pool.lock);
     b.done = true;
     keep_done_plans(pool);
+    if (++pool.done == pool.builds) {
+      pool.finished.store(true, std::memory_order_release);
+      end_split_help();
+    }
   }
+  // No build is left to start: help with the searches of the builds still under way.
+  help_split_searches(pool.finished);
 }
 
 // A helper thread: as build_plans, a little below the priority of the calling thread. The
@@ -127,6 +137,8 @@ void helper_builds(Pool& pool, int engine) {
 }  // namespace
 
 void set_plan_build_threads(int threads) { set_threads = std::max(threads, 0); }
+
+void set_split_searches(SplitSearches which) { split_which = which; }
 
 int plan_build_threads(int builds) {
   int threads = usable_cores();
@@ -169,6 +181,8 @@ double run_plan_builds(const char* result_file, const int16_t* part_qty, const f
   pool.written = written;
   pool.builds = builds;
   for (int s = 1; s <= builds; ++s) built[s].done = false;
+  // A build whose searches outlast the others' gets the threads that have none left.
+  open_split_searches(split_which);
   std::vector<std::thread> helpers;
   try {
     helpers.reserve(static_cast<size_t>(threads - 1));
@@ -180,6 +194,7 @@ double run_plan_builds(const char* result_file, const int16_t* part_qty, const f
   }
   build_plans(pool, 0, first);
   for (std::thread& helper : helpers) helper.join();
+  close_split_searches();
   return pool.best_total;
 }
 

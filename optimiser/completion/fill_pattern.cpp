@@ -39,7 +39,8 @@
 // - grid_bound.h: the grid bound and its rounding allowance;
 // - run_tables.h: the grid cells the search's own completions can end in (near ties);
 // - search_engine.h: all of the above that a thread keeps, one engine per thread;
-// - search_setup.h: the set-up of a search.
+// - search_setup.h: the set-up of a search;
+// - split_path.h, split_search.h: one search on several threads, with the same result.
 //
 // This file holds the level, which combines them, and the entry.
 #include "search_state.h"
@@ -52,6 +53,7 @@
 #include "run_tables.h"
 #include "search_engine.h"
 #include "search_setup.h"
+#include "split_search.h"
 
 #include <atomic>
 
@@ -183,9 +185,7 @@ bool level(int s, double limit, float& left, bool fresh, bool remembered, bool b
   // the rounding of the comparison in double), any alternative that gets below the limit
   // beats it by more than the tolerance, so its exact value is not needed.
   float cont_left = 0.0f;
-  const double cont_limit =
-      limit == NO_LIMIT ? NO_LIMIT
-                        : limit + TOLERANCE * (1 + 1e-9) + std::fabs(limit) * 1e-12 + 1e-12;
+  const double cont_limit = continuation_limit(limit);
   // Where not even the shortest part fits any more, the continuation places nothing.
   bool cont_found;
   if (ordered && !shortest_fits(S)) {
@@ -250,18 +250,13 @@ bool level(int s, double limit, float& left, bool fresh, bool remembered, bool b
 // threads (added when each search ends).
 std::atomic<uint64_t> call_levels{0};
 
-}  // namespace
-
-bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern,
-                        float* remaining, int16_t start, double limit) {
-  begin_search(work_qty, work_len, pattern, remaining, start);
+// A call asks the states shown before only once its searches, on all its threads, have
+// grown past what the asks cost (see SHOWN_AFTER): a search starts in the copy of the
+// level without the asks while the call is young, and goes over to the other as soon as
+// the levels of the call before it and its own reach SHOWN_AFTER. Either copy finds the
+// same completion.
+[[gnu::always_inline]] inline bool search_from(int start, double limit, float& left) {
   Search& S = search_state();
-  float left = 0.0f;
-  // A call asks the states shown before only once its searches, on all its threads, have
-  // grown past what the asks cost (see SHOWN_AFTER): a search starts in the copy of the
-  // level without the asks while the call is young, and goes over to the other as soon
-  // as the levels of the call before it and its own reach SHOWN_AFTER. Either copy finds
-  // the same completion.
   const uint64_t levels_before = S.levels;
   const uint64_t call_so_far = call_levels.load(std::memory_order_relaxed);
   S.asks_from = levels_before + (call_so_far >= SHOWN_AFTER ? 0 : SHOWN_AFTER - call_so_far);
@@ -277,12 +272,50 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
                                        : level<false, false>(start, limit, left);
   }
   call_levels.fetch_add(S.levels - levels_before, std::memory_order_relaxed);
+  return found;
+}
+
+}  // namespace
+
+bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern,
+                        float* remaining, int16_t start, double limit) {
+  set_up_search(work_qty, work_len, pattern, remaining, start);
+  // In a call on several threads, a search that begins while a thread has nothing to do
+  // is shared with it.
+  if (split_wanted()) [[unlikely]]
+    return split_search(work_qty, pattern, remaining, start, limit);
+  Search& S = search_state();
+  float left = 0.0f;
+  const uint64_t levels = S.levels;
+  const bool found = search_from(start, limit, left);
+  thread_engine->splits.last_search = S.levels - levels;
   if (found) {
     pattern->word[FIRST_PIECE_WORD + S.pieces] = PATTERN_END;
     *remaining = S.remaining;
   }
   return found;
 }
+
+void open_split_searches(SplitSearches which) {
+  split_pool.always.store(which != SplitSearches::when_idle, std::memory_order_relaxed);
+  split_pool.loosest = which == SplitSearches::every_loosest;
+  split_pool.open.store(true, std::memory_order_relaxed);
+}
+
+void close_split_searches() {
+  split_pool.open.store(false, std::memory_order_relaxed);
+  split_pool.always.store(false, std::memory_order_relaxed);
+  split_pool.loosest = false;
+}
+
+void help_split_searches(const std::atomic<bool>& finished) { help_split(finished); }
+
+void end_split_help() {
+  const std::lock_guard<std::mutex> hold(split_pool.lock);
+  split_pool.changed.notify_all();
+}
+
+void serve_plan_build(int start_index) { engine_of_thread().splits.priority = start_index; }
 
 void forget_kept_completions() {
   engine_of_thread();

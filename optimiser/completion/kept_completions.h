@@ -73,49 +73,68 @@ template <bool Exact, bool Asks>
 bool level(int s, double limit, float& left, bool fresh = true, bool remembered = true,
            bool bounded = false);
 
+// What the kept completions say of a plain level at s in the current state: nothing, a
+// completion (appended to the state, what it leaves in `left`), or that the completion
+// kept leaves `limit` or more; hash is completion_hash(s).
+enum class KeptAnswer : uint8_t { none, found, none_below };
+inline KeptAnswer kept_completion_answer(uint32_t hash, int s, double limit, float& left) {
+  Search& S = search_state();
+  KeptCompletions& completions = kept_completions();
+  const int n = S.n;
+  const Completion& kept = completions.slots[hash % COMPLETIONS];
+  const size_t qty_bytes = sizeof(int16_t) * static_cast<size_t>(n - s + 1);
+  if (kept.stamp == completions.stamp && kept.lengths_stamp == S.lengths_stamp &&
+      kept.hash == hash && kept.start == s &&
+      kept.pieces == S.pieces && kept.n == n &&
+      std::memcmp(&kept.remaining, &S.remaining, sizeof(float)) == 0 &&
+      std::memcmp(kept.qty, S.qty + s, qty_bytes) == 0) {
+    if (!(limit == NO_LIMIT || static_cast<double>(kept.left) < limit)) return KeptAnswer::none_below;
+    append(kept.piece, kept.added);
+    S.remaining = kept.left;
+    left = kept.left;
+    return KeptAnswer::found;
+  }
+  return KeptAnswer::none;
+}
+
+// Keeps the completion now in the state for the plain level at s that began with
+// `pieces` pieces, `remaining` left and the quantities qty (of parts s to n); hash is
+// completion_hash(s) of that state.
+inline void keep_completion(uint32_t hash, int s, int pieces, float remaining, const int16_t* qty) {
+  const Search& S = search_state();
+  KeptCompletions& completions = kept_completions();
+  const int n = S.n;
+  Completion& kept = completions.slots[hash % COMPLETIONS];
+  kept.stamp = completions.stamp;
+  kept.lengths_stamp = S.lengths_stamp;
+  kept.hash = hash;
+  kept.start = static_cast<int16_t>(s);
+  kept.pieces = static_cast<int16_t>(pieces);
+  kept.n = static_cast<int16_t>(n);
+  kept.remaining = remaining;
+  kept.left = S.remaining;
+  kept.added = static_cast<int16_t>(S.pieces - pieces);
+  std::memcpy(kept.qty, qty, sizeof(int16_t) * static_cast<size_t>(n - s + 1));
+  std::memcpy(kept.piece, S.piece + pieces, sizeof(int16_t) * static_cast<size_t>(kept.added));
+}
+
 // level(s, limit, left) for a plain level at s whose quantities from s on are those at
 // the start, through the kept completions. Few levels come here: kept out of level, it
 // leaves level's own code smaller.
 template <bool Exact, bool Asks>
 [[gnu::noinline]] bool remembered_level(int s, double limit, float& left) {
   Search& S = search_state();
-  KeptCompletions& completions = kept_completions();
-  const uint32_t completions_stamp = completions.stamp;
-  const uint32_t lengths_stamp = S.lengths_stamp;
-  const int n = S.n;
   const uint32_t hash = completion_hash(s);
-  Completion& kept = completions.slots[hash % COMPLETIONS];
-  const size_t qty_bytes = sizeof(int16_t) * static_cast<size_t>(n - s + 1);
-  if (kept.stamp == completions_stamp && kept.lengths_stamp == lengths_stamp &&
-      kept.hash == hash && kept.start == s &&
-      kept.pieces == S.pieces && kept.n == n &&
-      std::memcmp(&kept.remaining, &S.remaining, sizeof(float)) == 0 &&
-      std::memcmp(kept.qty, S.qty + s, qty_bytes) == 0) {
-    if (!(limit == NO_LIMIT || static_cast<double>(kept.left) < limit)) return false;
-    append(kept.piece, kept.added);
-    S.remaining = kept.left;
-    left = kept.left;
-    return true;
-  }
+  const KeptAnswer answer = kept_completion_answer(hash, s, limit, left);
+  if (answer != KeptAnswer::none) return answer == KeptAnswer::found;
+  const int n = S.n;
   int16_t qty[TABLE_SLOTS];
-  std::memcpy(qty, S.qty + s, qty_bytes);
+  std::memcpy(qty, S.qty + s, sizeof(int16_t) * static_cast<size_t>(n - s + 1));
   const float remaining = S.remaining;
   const int pieces = S.pieces;
   const uint64_t levels = S.levels;
   const bool found = level<Exact, Asks>(s, limit, left, true, false);
-  if (found && S.levels - levels >= BIG_SUBTREE) {
-    kept.stamp = completions_stamp;
-    kept.lengths_stamp = lengths_stamp;
-    kept.hash = hash;
-    kept.start = static_cast<int16_t>(s);
-    kept.pieces = static_cast<int16_t>(pieces);
-    kept.n = static_cast<int16_t>(n);
-    kept.remaining = remaining;
-    kept.left = S.remaining;
-    kept.added = static_cast<int16_t>(S.pieces - pieces);
-    std::memcpy(kept.qty, qty, qty_bytes);
-    std::memcpy(kept.piece, S.piece + pieces, sizeof(int16_t) * static_cast<size_t>(kept.added));
-  }
+  if (found && S.levels - levels >= BIG_SUBTREE) keep_completion(hash, s, pieces, remaining, qty);
   return found;
 }
 

@@ -18,6 +18,7 @@
 #include "fit_buckets.h"
 #include "kept_completions.h"
 #include "run_tables.h"
+#include "split_path.h"
 
 #include <new>
 
@@ -50,6 +51,7 @@ struct Engine {
   KeptCompletions kept;
   ShownStates shown;
   ShownUse shown_use;
+  SplitRecords splits;
   bool huge_pages_asked = false;  // for the tables of this engine
 };
 

@@ -47,6 +47,7 @@ class ThreadsVariable : public ::testing::Test {
   void TearDown() override {
     unsetenv("KESTOR_THREADS");
     set_plan_build_threads(0);
+    set_split_searches(SplitSearches::when_idle);
   }
 };
 
@@ -88,8 +89,9 @@ TEST_F(ThreadsVariable, SetsFewerThreadsOnly) {
 }
 
 // A call on several threads asks the heap only to start its pool (the helper threads),
-// not while it builds plans: two inputs with very different numbers of plan builds and
-// patterns make the same number of allocations. The first call of each size starts the
+// not while it builds plans, nor while it shares its searches among the threads: two
+// inputs with very different numbers of plan builds and patterns make the same number of
+// allocations, with every search shared or not. The first call of each size starts the
 // engines and the result file's writer, so each is measured on a second call.
 TEST_F(ThreadsVariable, AllocatesOnlyToStartThePool) {
 #ifdef KESTOR_SANITIZE_BUILD
@@ -123,6 +125,8 @@ TEST_F(ThreadsVariable, AllocatesOnlyToStartThePool) {
   EXPECT_EQ(small, large);
   EXPECT_GE(small, 1) << "the count sees no allocation at all";
   EXPECT_LE(small, 8) << "more than the pool's own allocations";
+  set_split_searches(SplitSearches::every);
+  EXPECT_EQ(counted(90), small) << "every search shared";
 #endif
 }
 

@@ -26,8 +26,21 @@ using kestor::reference::Family;
 constexpr int kCases = KESTOR_DIFFERENTIAL_CASES;
 
 // The library runs each input with its plan builds on one thread, and on four (more than
-// the builds of the smallest inputs, and more than the cores of a small machine).
-constexpr int kThreadCounts[] = {1, 4};
+// the builds of the smallest inputs, and more than the cores of a small machine): with
+// the searches shared among the threads only where one is idle, with every search shared,
+// and with every search shared and each of its tasks searched under the loosest limit it
+// may have, which leaves every decision to the merge of the tasks.
+struct RunMode {
+  int threads;
+  kestor::opt::SplitSearches split;
+  const char* name;
+};
+constexpr RunMode kRunModes[] = {
+    {1, kestor::opt::SplitSearches::when_idle, "1 thread"},
+    {4, kestor::opt::SplitSearches::when_idle, "4 threads"},
+    {4, kestor::opt::SplitSearches::every, "4 threads, every search split"},
+    {4, kestor::opt::SplitSearches::every_loosest, "4 threads, every search split, loosest limits"},
+};
 
 // Runs both searches on copies of the input; returns an empty string when they agree.
 std::string compare(const CalcInput& input, const std::string& tag) {
@@ -43,8 +56,9 @@ std::string compare(const CalcInput& input, const std::string& tag) {
   const std::string expected = kestor::reference::read_result_file(plain_path);
   std::remove(plain_path.c_str());
   std::string diff;
-  for (const int threads : kThreadCounts) {
-    kestor::opt::set_plan_build_threads(threads);
+  for (const RunMode& mode : kRunModes) {
+    kestor::opt::set_plan_build_threads(mode.threads);
+    kestor::opt::set_split_searches(mode.split);
     CalcInput fast = input;
     std::remove(fast_path.c_str());
     const kestor::opt::WrittenPlan written = kestor::opt::search_plans(
@@ -54,11 +68,12 @@ std::string compare(const CalcInput& input, const std::string& tag) {
     std::remove(fast_path.c_str());
     if (expected != actual || plain.qty[0] != fast.qty[0] || written.written != file_written) {
       diff = input.describe() + "\n--- plain search ---\n" + expected + "--- library on " +
-             std::to_string(threads) + " threads ---\n" + actual;
+             mode.name + " ---\n" + actual;
       break;
     }
   }
   kestor::opt::set_plan_build_threads(0);
+  kestor::opt::set_split_searches(kestor::opt::SplitSearches::when_idle);
   return diff;
 }
 

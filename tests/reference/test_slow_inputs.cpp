@@ -22,17 +22,27 @@
 
 namespace {
 
-// An input's name, and how many threads its plan builds run on.
-using SlowCase = std::tuple<const char*, int>;
+// How many threads the plan builds run on, and whether every search of the call is
+// shared among them (not only those that begin while a thread is idle).
+struct Threads {
+  int count;
+  bool split_every;
+};
+// An input's name and its threads.
+using SlowCase = std::tuple<const char*, Threads>;
 
 class SlowInput : public ::testing::TestWithParam<SlowCase> {
  protected:
-  void TearDown() override { kestor::opt::set_plan_build_threads(0); }
+  void TearDown() override {
+    kestor::opt::set_plan_build_threads(0);
+    kestor::opt::set_split_searches(kestor::opt::SplitSearches::when_idle);
+  }
 };
 
 TEST_P(SlowInput, SameResultFileAsBefore) {
   const char* const name = std::get<0>(GetParam());
-  const int threads = std::get<1>(GetParam());
+  const int threads = std::get<1>(GetParam()).count;
+  const bool split_every = std::get<1>(GetParam()).split_every;
   const std::string base = std::string(KESTOR_SLOW_INPUTS_DIR) + "/" + name;
   kestor::reference::CalcInput input;
   std::string error;
@@ -48,10 +58,12 @@ TEST_P(SlowInput, SameResultFileAsBefore) {
 
   const std::string path = ::testing::TempDir() + "slow_input_" +
                            std::to_string(static_cast<long>(getpid())) + "_" + name + "_" +
-                           std::to_string(threads) + ".out";
+                           std::to_string(threads) + (split_every ? "_split" : "") + ".out";
   std::remove(path.c_str());
   const int16_t n = input.n;
   kestor::opt::set_plan_build_threads(threads);
+  kestor::opt::set_split_searches(split_every ? kestor::opt::SplitSearches::every
+                                              : kestor::opt::SplitSearches::when_idle);
   kestor::opt::search_plans(path.c_str(), input.bars, input.last_bar, input.cut_width, input.n,
                             input.len, input.qty);
   EXPECT_EQ(input.qty[0], n);
@@ -60,8 +72,9 @@ TEST_P(SlowInput, SameResultFileAsBefore) {
   std::remove(path.c_str());
   EXPECT_EQ(written, golden) << name << ": a result file was written where none was before, "
                                          "or the other way round";
-  EXPECT_TRUE(actual == expected) << name << " on " << threads
-                                  << " threads: the result file differs\n--- golden ---\n"
+  EXPECT_TRUE(actual == expected) << name << " on " << threads << " threads"
+                                  << (split_every ? ", every search split" : "")
+                                  << ": the result file differs\n--- golden ---\n"
                                   << expected << "--- library ---\n"
                                   << actual;
 }
@@ -71,7 +84,7 @@ TEST_P(SlowInput, SameResultFileAsBefore) {
 // every search many times slower, only the two quickest, on several threads.
 #ifdef KESTOR_TSAN_BUILD
 const char* const kInputs[] = {"seed1494", "seed101370"};
-constexpr int kThreadCounts[] = {6};
+constexpr Threads kThreads[] = {{6, false}, {6, true}};
 #else
 const char* const kInputs[] = {
     "seed1494",
@@ -80,15 +93,17 @@ const char* const kInputs[] = {
     "seed101370",
     "seed100512",
 };
-constexpr int kThreadCounts[] = {1, 6};
+constexpr Threads kThreads[] = {{1, false}, {6, false}, {6, true}};
 #endif
 
 INSTANTIATE_TEST_SUITE_P(Golden, SlowInput,
                          ::testing::Combine(::testing::ValuesIn(kInputs),
-                                            ::testing::ValuesIn(kThreadCounts)),
+                                            ::testing::ValuesIn(kThreads)),
                          [](const ::testing::TestParamInfo<SlowCase>& param_info) {
+                           const Threads threads = std::get<1>(param_info.param);
                            return std::string(std::get<0>(param_info.param)) + "_" +
-                                  std::to_string(std::get<1>(param_info.param)) + "_threads";
+                                  std::to_string(threads.count) + "_threads" +
+                                  (threads.split_every ? "_split" : "");
                          });
 
 }  // namespace
