@@ -100,9 +100,10 @@ void build_grid_sums(const int16_t* work_qty) {
 // completion of a plain subtree at s can take away, given that k is at most `most`: k is
 // also a sum of the steps of pieces of parts from s on, so only the sums from the least
 // k that gets below the limit up to `most` need to be absent. Where the tables cannot
-// tell, any k up to most counts.
-bool no_grid_steps_below(int s, double here, double extra, double limit, double most,
-                         TableUse& use) {
+// tell, any k up to most counts. Inlined into the grid bound, its one caller, which
+// then keeps its values in registers instead of passing them.
+[[gnu::always_inline]] inline bool no_grid_steps_below(int s, double here, double extra,
+                                                       double limit, double most, TableUse& use) {
   const Grid& G = size_grid();
   GridSums& grid_sums = grid_sum_tables();
   const auto bound = [&](double k) { return here - k * G.grid - extra; };
