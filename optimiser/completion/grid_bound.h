@@ -146,14 +146,20 @@ inline double half_spacing(double v) {
 }
 
 // The rounding part of the grid bound (below) depends on the limit and on what is here
-// only through upper bounds, so it is worked out once per search for each start and
-// each power of two that what is here lies below, with the largest limit the grid
-// bound is tried with.
+// only through upper bounds, so it is worked out once for each start and each power of
+// two that what is here lies below, with the largest limit the grid bound is tried with.
+// Beyond those it depends only on the lengths, the quantities at the start of the search
+// and floor_left: it is kept for the searches that share them (the attempts of one
+// generator call on several bars, say), which would work out the same values again.
 constexpr int SPAN_LOW = -60;  // powers of two kept: 2^-60 to 2^59
 constexpr int SPANS = 120;
 constexpr int SUBSPANS = 4;  // each from 2^(e-1) to 2^e in quarters
 struct RoundingBounds {
-  uint32_t search = 0;
+  uint32_t search = 0;  // the bounds made under this count hold (0: none yet)
+  // What they were made for.
+  uint32_t lengths_stamp = 0;
+  uint32_t quantities_version = 0;
+  double floor_left = 0.0;
   uint32_t made[TABLE_SLOTS + 2][SPANS * SUBSPANS] = {};
   double bound[TABLE_SLOTS + 2][SPANS * SUBSPANS] = {};
 };
@@ -369,9 +375,18 @@ inline void prepare_dev_totals(const int16_t* work_qty) {
   }
 }
 
-// The rounding allowances of the last search do not serve this one.
+// The rounding allowances of the last search serve this one where its lengths, its
+// quantities at the start and its floor_left are the same.
 inline void start_rounding_bounds() {
+  const Search& S = search_state();
   RoundingBounds& rounding_bounds = rounding_bound_table();
+  if (rounding_bounds.search != 0 && rounding_bounds.lengths_stamp == S.lengths_stamp &&
+      rounding_bounds.quantities_version == S.quantities_version &&
+      rounding_bounds.floor_left == S.floor_left)
+    return;
+  rounding_bounds.lengths_stamp = S.lengths_stamp;
+  rounding_bounds.quantities_version = S.quantities_version;
+  rounding_bounds.floor_left = S.floor_left;
   if (++rounding_bounds.search == 0) {
     std::memset(rounding_bounds.made, 0, sizeof rounding_bounds.made);
     rounding_bounds.search = 1;
