@@ -16,27 +16,29 @@ namespace kestor::ls {
 namespace {
 
 // Stops the branch and bound as soon as a plan reaches the rounded bound: nothing can
-// beat it.
+// beat it; or, where it was given a flag, once that is set.
 class StopAtBound : public CbcEventHandler {
  public:
-  explicit StopAtBound(double bound) : bound_(bound) {}
+  StopAtBound(double bound, const std::atomic<bool>* cancel) : bound_(bound), cancel_(cancel) {}
   CbcAction event(CbcEvent which) override {
     if ((which == solution || which == heuristicSolution) &&
         model_->getObjValue() <= bound_) {
       return stop;
     }
+    if (cancel_ != nullptr && cancel_->load(std::memory_order_relaxed)) return stop;
     return noAction;
   }
   CbcEventHandler* clone() const override { return new StopAtBound(*this); }
 
  private:
   double bound_;
+  const std::atomic<bool>* cancel_;
 };
 
 }  // namespace
 
 bool patterns_within(const Job& job, const std::vector<long>& demand, double waste,
-                     const Limits& limits, ColumnSet& out) {
+                     const Limits& limits, ColumnSet& out, const std::atomic<bool>* cancel) {
   const int n = static_cast<int>(job.len.size());
   std::vector<int> part;
   for (int i = 0; i < n; ++i) {
@@ -62,7 +64,8 @@ bool patterns_within(const Job& job, const std::vector<long>& demand, double was
     bool over = false;
     auto visit = [&](auto& self, size_t pos, double left, bool any) -> void {
       if (over) return;
-      if (--nodes_left < 0) {
+      if (--nodes_left < 0 ||
+          (cancel != nullptr && nodes_left % 4096 == 0 && cancel->load(std::memory_order_relaxed))) {
         over = true;
         return;
       }
@@ -201,7 +204,7 @@ bool branch_and_bound(const Job& job, const Rows& rows, ColumnSet& columns,
     if (whole) divisor = std::gcd(divisor, static_cast<long>(b));
   }
   if (whole && divisor > 0) model.setCutoffIncrement(static_cast<double>(divisor) * 0.999 / unit);
-  StopAtBound stop((target + tolerance_of(target)) / unit);
+  StopAtBound stop((target + tolerance_of(target)) / unit, options.cancel);
   model.passInEventHandler(&stop);
   model.branchAndBound();
   const bool proven = model.isProvenOptimal();

@@ -14,6 +14,7 @@
 #include "columns.h"
 #include "least_stock.h"
 
+#include <atomic>
 #include <vector>
 
 namespace kestor::ls {
@@ -23,8 +24,11 @@ namespace kestor::ls {
 // no defined state, when there are more than limits.enumerated_columns or the listing
 // visits more than limits.listing_nodes nodes (where no pattern qualifies, as when the
 // waste is below nothing, the nodes are what bounds it).
+// Where `cancel` is given and set, the listing stops (returns false) within a few
+// thousand nodes.
 bool patterns_within(const Job& job, const std::vector<long>& demand, double waste,
-                     const Limits& limits, ColumnSet& out);
+                     const Limits& limits, ColumnSet& out,
+                     const std::atomic<bool>* cancel = nullptr);
 
 // The most residue a pattern of a plan for `demand` of at most `stock` can leave: what
 // that stock leaves over the pieces, plus what the other bars can take below nothing (a
@@ -44,6 +48,8 @@ ColumnSet clipped_to(const ColumnSet& columns, const std::vector<long>& demand);
 struct BranchAndBoundOptions {
   int nodes = 0;
   bool strong_branching = true;
+  // Once set, the search stops at its next node (its plan is then not to be used).
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 // Over the whole demand, for a proof: limits.cbc_nodes with strong branching.

@@ -9,13 +9,18 @@
 //   6. still above it: the search that can prove no plan has less stock;
 //   7. the finished plan, every part cut exactly its quantity.
 // Every stage keeps a plan that covers the demand with valid patterns, and replaces it
-// only by one of less stock, so each can be left out (by its limit) without harm.
+// only by one of less stock, so each can be left out (by its limit) without harm. Stage 5
+// starts beside 3 and 4 from the plan of the greedy repair, and the branch and bound of 3
+// beside its dive where the patterns are many (SearchBeside): each on a thread, with its
+// input copied, so that the plan never depends on the threads' timing.
 #include "integer_search.h"
 #include "least_stock.h"
 #include "master.h"
 #include "rounding.h"
 
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -43,29 +48,32 @@ void search_clipped(const Job& job, const Rows& rows, ColumnSet clipped,
   branch_and_bound(job, rows, clipped, left, plan, target, limits, residual_search(limits));
 }
 
-// The branch and bound over the patterns at hand clipped to `left`, run beside the dive
-// from the greedy plan, where the patterns are many: then each node's LP takes long, the
-// search costs as much as the dive, and the dive's plan seldom lets it find more. Its
-// input is copied before it starts and it shares nothing the dive changes, so its plan is
-// the same whatever the threads' timing; without a thread to be had it runs at once.
-class BesideSearch {
+// A search run on a thread of its own, beside the stage that would otherwise come before
+// it, from the plan at hand then. Its input is copied before it starts and it shares
+// nothing the other stages change, so its plan is the same whatever the threads' timing;
+// without a thread to be had it runs at once. A search cancelled is not waited for to its
+// end, and its plan is not to be used.
+class SearchBeside {
  public:
-  BesideSearch(const Job& job, const Rows& rows, ColumnSet clipped,
-               const std::vector<long>& left, std::vector<Entry> start, double target,
-               const Limits& limits)
-      : plan_(std::move(start)) {
-    auto run = [&job, rows, clipped = std::move(clipped), &left, target, &limits, this] {
-      search_clipped(job, rows, clipped, left, plan_, target, limits);
-    };
+  // Runs search(plan, cancel), the plan starting as `start`.
+  template <class Search>
+  SearchBeside(std::vector<Entry> start, Search search) : plan_(std::move(start)) {
+    auto task = std::make_shared<Search>(std::move(search));
+    auto run = [this, task] { (*task)(plan_, cancel_); };
     try {
       thread_ = std::thread(run);
     } catch (const std::system_error&) {
       run();
     }
   }
-  BesideSearch(const BesideSearch&) = delete;
-  BesideSearch& operator=(const BesideSearch&) = delete;
-  ~BesideSearch() { wait(); }
+  SearchBeside(const SearchBeside&) = delete;
+  SearchBeside& operator=(const SearchBeside&) = delete;
+  ~SearchBeside() {
+    cancel();
+    wait();
+  }
+
+  void cancel() { cancel_.store(true, std::memory_order_relaxed); }
 
   // The plan it ended with, once it has.
   const std::vector<Entry>& plan() {
@@ -75,6 +83,7 @@ class BesideSearch {
 
  private:
   std::vector<Entry> plan_;
+  std::atomic<bool> cancel_{false};
   std::thread thread_;
 
   void wait() {
@@ -82,26 +91,44 @@ class BesideSearch {
   }
 };
 
-// A plan for `left`, what rounding down leaves: the greedy repair; where it stays above
-// the bound, the better of it and the dive on the LP of what is left; then branch and
+// Whether the plan of a search run beside the stage before it stands: where it has less
+// stock than `plan`, it replaces it; where `plan` came out a longest bar or more below
+// what the search found, the search pruned with a far weaker cutoff than `plan` gives and
+// is to run again from it (false), as it would have without the thread.
+bool take_beside(const Job& job, SearchBeside& beside, std::vector<Entry>& plan) {
+  const double found = entries_stock(job, beside.plan());
+  const double now = entries_stock(job, plan);
+  if (found < now - tolerance_of(now)) {
+    plan = beside.plan();
+    return true;
+  }
+  return found - now < static_cast<double>(job.bar.back());
+}
+
+// A plan for `left`, what rounding down leaves, from `rest`, the greedy repair's: where it
+// stays above the bound, the better of it and the dive on the LP of what is left; then branch and
 // bound over the generated patterns clipped to `left`, and over every valid pattern a
 // plan of `left` at the target could use. `taken` is the stock of the patterns rounded
 // down, `rounded_bound` the goal of the whole plan.
 std::vector<Entry> cover_rest(const Job& job, Master& master, const std::vector<long>& left,
-                              double taken, double rounded_bound, const Limits& limits) {
-  std::vector<Entry> rest;
-  std::vector<long> greedy_left = left;
-  repair(job, greedy_left, rest, limits);
+                              std::vector<Entry> rest, double taken, double rounded_bound,
+                              const Limits& limits) {
   const double target = rounded_bound - taken;
   const double slack = tolerance_of(rounded_bound);
   auto above = [&] { return entries_stock(job, rest) > target + slack; };
   const Rows rows{master.row_of(), master.part_of_row()};
   const bool search = limits.residual_cbc_nodes > 0;
-  std::optional<BesideSearch> beside;
+  // Over many patterns (as the LP of lengths over several decades needs thousands) each
+  // node's LP takes long, and the branch and bound over the patterns clipped to `left`
+  // costs as much as the dive, whose plan seldom lets it find more: it runs beside it.
+  std::optional<SearchBeside> beside;
   if (above() && search) {
     ColumnSet clipped = clipped_to(master.columns(), left);
     if (clipped.size() > limits.beside_columns) {
-      beside.emplace(job, rows, std::move(clipped), left, rest, target, limits);
+      beside.emplace(rest, [&job, rows, clipped = std::move(clipped), &left, target,
+                            &limits](std::vector<Entry>& plan, const std::atomic<bool>&) {
+        search_clipped(job, rows, clipped, left, plan, target, limits);
+      });
     }
   }
   if (above()) {
@@ -115,20 +142,7 @@ std::vector<Entry> cover_rest(const Job& job, Master& master, const std::vector<
       rest = std::move(dived);
     }
   }
-  bool searched = false;
-  if (beside) {
-    const double found = entries_stock(job, beside->plan());
-    const double dived = entries_stock(job, rest);
-    if (found < dived - tolerance_of(dived)) {
-      rest = beside->plan();
-      searched = true;
-    } else {
-      // Where the dive's plan lies a longest bar or more below the greedy plan's search,
-      // that search pruned with a far weaker cutoff: it runs again from the dive's plan,
-      // over the patterns the dive added too, as it would without the thread.
-      searched = found - dived < static_cast<double>(job.bar.back());
-    }
-  }
+  const bool searched = beside && take_beside(job, *beside, rest);
   if (!searched && above() && search) {
     master.set_demand(left);
     search_clipped(job, rows, clipped_to(master.columns(), left), left, rest, target, limits);
@@ -145,18 +159,19 @@ std::vector<Entry> cover_rest(const Job& job, Master& master, const std::vector<
 // For the whole demand, a plan at the rounded bound: over every valid pattern that such a
 // plan could use, if there are few enough, else over the generated patterns, if there are
 // few enough of those.
-void search_at_bound(const Job& job, Master& master, std::vector<Entry>& plan,
-                     double rounded_bound, const Limits& limits) {
-  const Rows rows{master.row_of(), master.part_of_row()};
+void search_at_bound(const Job& job, const Rows& rows, const ColumnSet& generated,
+                     std::vector<Entry>& plan, double rounded_bound, const Limits& limits,
+                     const std::atomic<bool>* cancel = nullptr) {
+  BranchAndBoundOptions options = whole_demand_search(limits);
+  options.cancel = cancel;
   ColumnSet all;
-  if (patterns_within(job, job.qty, waste_within(job, job.qty, rounded_bound),
-                      limits, all)) {
-    branch_and_bound(job, rows, all, job.qty, plan, rounded_bound, limits,
-                     whole_demand_search(limits));
-  } else if (master.columns().size() <= limits.whole_demand_columns) {
-    master.set_demand(job.qty);
-    branch_and_bound(job, rows, master.columns(), job.qty, plan, rounded_bound, limits,
-                     whole_demand_search(limits));
+  if (patterns_within(job, job.qty, waste_within(job, job.qty, rounded_bound), limits, all,
+                      cancel)) {
+    branch_and_bound(job, rows, all, job.qty, plan, rounded_bound, limits, options);
+  } else if (generated.size() <= limits.whole_demand_columns &&
+             !(cancel != nullptr && cancel->load(std::memory_order_relaxed))) {
+    ColumnSet columns = generated;
+    branch_and_bound(job, rows, columns, job.qty, plan, rounded_bound, limits, options);
   }
 }
 
@@ -188,11 +203,33 @@ Solution solve_least_stock(const Job& job, const Limits& limits) {
   result.lp_optimal = lp.optimal;
   const double slack = tolerance_of(result.rounded_bound);
 
+  const Rows rows{master.row_of(), master.part_of_row()};
   std::vector<Entry> plan = rounded_down(master);
   const std::vector<long> left = demand_left(job.qty, pieces_cut(job, plan));
+  std::vector<Entry> rest;
   if (anything(left)) {
-    append(plan, cover_rest(job, master, left, entries_stock(job, plan), result.rounded_bound,
-                            limits));
+    std::vector<long> greedy_left = left;
+    repair(job, greedy_left, rest, limits);
+  }
+  // The search for a plan at the bound over the whole demand starts beside the stages
+  // that cover the rest, from the rounded plan and the greedy rest: where those stages
+  // reach the bound it is cancelled, and most often they improve the greedy plan by less
+  // than a bar, where it stands as it would after them.
+  std::optional<SearchBeside> at_bound;
+  {
+    std::vector<Entry> greedy = plan;
+    append(greedy, rest);
+    if (entries_stock(job, greedy) > result.rounded_bound + slack && limits.cbc_nodes > 0) {
+      at_bound.emplace(greedy, [&job, rows, generated = master.columns(),
+                                rounded_bound = result.rounded_bound,
+                                &limits](std::vector<Entry>& p, const std::atomic<bool>& cancel) {
+        search_at_bound(job, rows, generated, p, rounded_bound, limits, &cancel);
+      });
+    }
+  }
+  if (anything(left)) {
+    append(plan, cover_rest(job, master, left, std::move(rest), entries_stock(job, plan),
+                            result.rounded_bound, limits));
   }
   // Still above: the dive that backtracks, on the whole demand. Each bar it fixes beyond
   // what the LP cuts of it may cost room over the LP bound; where the rounded bound
@@ -206,8 +243,17 @@ Solution solve_least_stock(const Job& job, const Limits& limits) {
       plan = std::move(dived);
     }
   }
-  if (entries_stock(job, plan) > result.rounded_bound + slack && limits.cbc_nodes > 0) {
-    search_at_bound(job, master, plan, result.rounded_bound, limits);
+  bool searched = false;
+  if (at_bound) {
+    if (entries_stock(job, plan) > result.rounded_bound + slack) {
+      searched = take_beside(job, *at_bound, plan);
+    } else {
+      at_bound->cancel();
+    }
+  }
+  if (!searched && entries_stock(job, plan) > result.rounded_bound + slack &&
+      limits.cbc_nodes > 0) {
+    search_at_bound(job, rows, master.columns(), plan, result.rounded_bound, limits);
   }
   if (entries_stock(job, plan) > result.rounded_bound + slack && limits.cbc_nodes > 0) {
     result.proven_least = search_for_proof(job, master, plan, result.rounded_bound, limits);

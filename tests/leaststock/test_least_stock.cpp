@@ -336,9 +336,10 @@ TEST(LeastStock, RepairPastItsCountStillCoversEveryPart) {
   }
 }
 
-// The branch and bound on what rounding leaves, run beside the dive on a thread of its
-// own (here on every job, however few its patterns): the plan covers every part, fits,
-// and is the same on every run, whatever the timing of the two threads.
+// The searches run beside other stages on threads of their own: the branch and bound on
+// what rounding leaves beside the dive (here on every job, however few its patterns), and
+// the one for a plan at the bound beside both, cancelled where they reach it. The plan
+// covers every part, fits, and is the same on every run, whatever the threads' timing.
 TEST(LeastStock, SearchBesideTheDiveGivesOnePlanThatFits) {
   Limits beside;
   beside.beside_columns = 0;
