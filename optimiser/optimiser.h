@@ -189,6 +189,9 @@ struct best_bar_outcome {
 // earlier calls; and stop. Outside these two calls nothing is remembered or replayed.
 void open_pattern_cache();
 void close_pattern_cache();
+// Says that only the calling thread uses the cache until it is closed (a call whose plan
+// builds all run on it): lookups and records then do without the lock.
+void keep_pattern_cache_to_this_thread();
 
 // While the cache is open: the outcome remembered for this quantity table (found set), or
 // a fresh entry keyed to it for the caller to fill and mark recorded (found clear), or

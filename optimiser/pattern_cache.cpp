@@ -22,7 +22,8 @@
 // The thread that claimed an entry fills it alone; another that meets the same table
 // meanwhile waits until it is recorded rather than repeat the same search beside it (the
 // claimer searches on without waiting for anything, so the wait ends), and reads it only
-// then. Whichever thread records an outcome, it is the one every thread would find.
+// then. Whichever thread records an outcome, it is the one every thread would find. A
+// call whose builds all run on one thread says so, and its lookups take no lock.
 #include "optimiser.h"
 
 #include <condition_variable>
@@ -50,6 +51,7 @@ slot_tag tags[SLOTS];
 best_bar_outcome entries[ENTRIES];
 uint32_t current_call = 0;
 bool open = false;
+bool shared = true;  // other threads may use the cache while it is open
 int filled = 0;
 std::mutex lock;
 std::condition_variable recorded;
@@ -81,12 +83,19 @@ void open_pattern_cache() {
     current_call = 1;
   }
   filled = 0;
+  shared = true;
   open = true;
 }
 
 void close_pattern_cache() { open = false; }
 
+void keep_pattern_cache_to_this_thread() { shared = false; }
+
 void record_best_bar_outcome(best_bar_outcome* entry) {
+  if (!shared) {
+    entry->recorded = true;
+    return;
+  }
   {
     const std::lock_guard<std::mutex> hold(lock);
     entry->recorded = true;
@@ -96,7 +105,8 @@ void record_best_bar_outcome(best_bar_outcome* entry) {
 
 best_bar_outcome* find_best_bar_outcome(const int16_t* work_qty, bool& found) {
   found = false;
-  std::unique_lock<std::mutex> hold(lock);
+  std::unique_lock<std::mutex> hold(lock, std::defer_lock);
+  if (shared) hold.lock();
   if (!open) return nullptr;
   const int n = work_qty[0];
   if (n < 0 || n > MAX_PARTS) return nullptr;
@@ -117,6 +127,13 @@ best_bar_outcome* find_best_bar_outcome(const int16_t* work_qty, bool& found) {
     }
     best_bar_outcome& entry = entries[tag.entry];
     if (tag.hash == hash && std::memcmp(entry.qty_before, work_qty, key_bytes) == 0) {
+      // Alone, an entry not recorded can only be one whose search was given up (it threw):
+      // nothing will fill it, so the table is searched again.
+      if (!shared) {
+        if (!entry.recorded) return nullptr;
+        found = true;
+        return &entry;
+      }
       recorded.wait(hold, [&entry] { return entry.recorded; });
       found = true;
       return &entry;

@@ -162,6 +162,7 @@ double run_plan_builds(const char* result_file, const int16_t* part_qty, const f
   threads = engines;
 
   if (threads == 1) {
+    keep_pattern_cache_to_this_thread();
     use_search_engine(0);
     forget_kept_completions();
     double best_total = NO_PLAN_TOTAL;
