@@ -26,6 +26,7 @@ struct PathLevel {
   int16_t j = 0;           // the part after the run, where the continuation starts
   int16_t run_pieces = 0;  // pieces after the run
   float run_left = 0.0f;   // what is left after the run
+  float first_fit_left = 0.0f;  // what the first-fit run from j on would leave after it
   int16_t piece[MAX_PIECES] = {};  // the pattern after the run
   // The continuation's task: what it found (under the limit it was taken with) and the
   // whole pattern of its completion.
@@ -56,6 +57,7 @@ struct SplitSearch {
   double limit = 0;      // the level's own limit
   double floor_left = 0;  // the search's floor_left
   int priority = 0;  // lower first: the start index of the plan build it serves
+  int depth = 0;     // 0 for a search, one more for each task it was split from
   int levels = 0;        // on the path
   int next = 0;          // the first level whose task may still be waiting
   int running = 0;       // tasks taken and not done
@@ -76,6 +78,7 @@ struct SplitSearch {
     start = from;
     len = S.len;
     priority = serving;
+    depth = 0;
   }
   // The set-up of the search a task of `outer` belongs to.
   void take_set_up(const SplitSearch& outer) {
@@ -86,6 +89,7 @@ struct SplitSearch {
     start = outer.start;
     len = outer.len;
     priority = outer.priority;
+    depth = outer.depth + 1;
   }
 };
 

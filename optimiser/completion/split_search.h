@@ -16,18 +16,18 @@
 // limit, and reports none otherwise (the bounds only skip what cannot get below it, and
 // the states kept by each engine answer by the same rule). So a search under a looser
 // limit tells all that the one under the tighter limit would, and more. A task is taken
-// with an upper bound on the limit one thread would have given it (from the tasks above
-// it that are done: a continuation that one thread would not have counted lies above its
-// level's limit plus the tolerance, so counting it anyway lowers no limit below the true
-// one). Once all are done, the path is walked as the levels would walk it: down with
-// the true limits, each continuation counted only where its completion lies below its
-// true limit, and where a continuation leaves the alternative no room (the least a piece
+// with an upper bound on the limit one thread would have given it (see limit_above: from
+// what the continuations above it left, where their tasks are done, and from their plain
+// first-fit completions, which no completion of theirs exceeds). Once all are done, the
+// path is walked as the levels would walk it: down with the true limits, each
+// continuation counted only where its completion lies below its true limit, and where a continuation leaves the alternative no room (the least a piece
 // can leave is not below its limit) the path ends there; then up, each level keeping its
 // alternative or its continuation by the level's own comparisons. A task searched only
 // because the limits were not yet known is work lost, never a different result.
 //
 // The path's own levels are not asked of the states kept; the first is asked of the kept
-// completions as level would ask it, and its completion kept as level would keep it.
+// completions as level would ask it, and its completion kept as level would keep it. A
+// task may be split in the same way in turn (split_level), a few deep.
 //
 // Used only in calls whose plan builds run on several threads, for searches that begin
 // while some thread of the call has nothing to do (or, for the tests, for every search);
@@ -88,9 +88,9 @@ struct SplitPool {
 SplitPool split_pool;
 
 // A search is split while a thread is idle only where the search before it on the same
-// engine (or the same task of the search before) took SPLIT_FROM levels: laying a search
-// out and handing its tasks round costs about as much as a few thousand levels, and the
-// searches of one plan build follow each other closely in size.
+// engine took SPLIT_FROM levels: laying a search out and handing its tasks round costs
+// about as much as a few thousand levels, and the searches of one plan build follow each
+// other closely in size.
 constexpr uint64_t SPLIT_FROM = 20000;
 
 // Whether a search that begins now on the calling thread is split.
@@ -102,22 +102,35 @@ inline bool split_wanted() {
           engine_of_thread().splits.last_search >= SPLIT_FROM);
 }
 
+// A task is split in turn, even while no thread is idle, where its level's task took at
+// least BIG_TASK levels in the last search of the record: the threads that take the first
+// tasks of a big search would otherwise search its biggest ones alone while the others
+// run out of work. Smaller tasks are not worth it: a task on another engine starts without
+// the states its own engine has shown, and its thread waits for the last of its parts.
+constexpr uint64_t BIG_TASK = uint64_t{1} << 20;
+
 // Whether a task (level i of `search`) that begins now on the calling thread is split in
-// turn: where its level took a big share of the search before, and, while a thread is
-// idle, where it took SPLIT_FROM levels. With every search split (the tests), tasks are
-// split one deep.
+// turn: where its level's task was big in the search before, and, while a thread is idle,
+// where the record has no search before to tell. With every search split (the tests),
+// tasks are split one deep.
 inline bool split_task_wanted(const SplitSearch& search, int i) {
   const SplitPool& pool = split_pool;
   const SplitRecords& records = engine_of_thread().splits;
   if (records.depth >= SPLIT_DEPTH) return false;
   if (pool.always.load(std::memory_order_relaxed)) return records.depth < 2;
-  return search.path[i].big || (pool.idle.load(std::memory_order_relaxed) > 0 &&
-                                search.last_levels[i] >= SPLIT_FROM);
+  return search.path[i].big ||
+         (pool.idle.load(std::memory_order_relaxed) > 0 && search.last_total == 0);
 }
 
-// An upper bound on the limit one thread would give level i (the alternative's limit
-// after what the tasks above it that are done found), or -NO_LIMIT where those show that
-// the path ends above level i. Called with the lock held.
+// An upper bound on the limit one thread would give level i, or -NO_LIMIT where the path
+// is known to end above level i. A level's limit is the lower of its caller's and what its
+// continuation left less the tolerance, where that counted. So any value at least as high
+// as what a continuation leaves may stand in for it: what its task found once done, and
+// until then the plain first-fit completion of its state (a level never keeps more than its
+// continuation leaves, so no completion of that state leaves more than the first-fit run,
+// which the chain of continuations places). A continuation that one thread would not
+// have counted lies above its level's limit plus the tolerance, so counting it anyway
+// lowers no limit below the true one. Lock held.
 double limit_above(const SplitSearch& search, int i) {
   double limit = search.limit;
   const bool results = !split_pool.loosest;
@@ -128,15 +141,25 @@ double limit_above(const SplitSearch& search, int i) {
       continue;
     }
     if (!results) continue;
-    if (at.task == TaskState::done && at.found) {
-      limit = std::min(limit, static_cast<double>(at.left) - TOLERANCE);
-    } else if (at.task == TaskState::none &&
-               static_cast<double>(at.run_left) < continuation_limit_above(limit)) {
-      limit = std::min(limit, static_cast<double>(at.run_left) - TOLERANCE);
-    }
+    const float cont_left = at.task == TaskState::done && at.found ? at.left : at.first_fit_left;
+    limit = std::min(limit, static_cast<double>(cont_left) - TOLERANCE);
     if (search.floor_left >= limit) return -NO_LIMIT;
   }
   return limit;
+}
+
+// What the plain first-fit run from part j on leaves from the current state (which it
+// leaves as it found it).
+float first_fit_left(Search& S, int j) {
+  const int n = S.n;
+  const int pieces = S.pieces;
+  const float left = S.remaining;
+  for (int p = j; p <= n; ++p)
+    while (S.qty[p] >= 1 && fits(S, p)) place(S, p);
+  const float ends = S.remaining;
+  cut_back_to(S, pieces);
+  S.remaining = left;
+  return ends;
 }
 
 // The next waiting task of a search, marked taken with its limit, or -1. Lock held.
@@ -182,13 +205,6 @@ void set_up_at(const SplitSearch& setup, int16_t* qty, cut_pattern* pattern,
 
 bool split_level(SplitSearch& search, int16_t* qty, cut_pattern* pattern, int start,
                  double limit, float& left);
-
-// A task is split in turn, even while no thread is idle, where its level's task took at
-// least BIG_TASK levels and one BIG_TASK_SHARE-th of the last search of the record: the
-// threads that take the first tasks of a big search would otherwise search its biggest
-// ones alone while the others run out of work.
-constexpr uint64_t BIG_TASK = 65536;
-constexpr uint64_t BIG_TASK_SHARE = 16;
 
 // Searches the continuation of level i of `search` with the calling thread's engine (split
 // in turn where that is wanted and the engine has a record left); returns the levels it
@@ -240,14 +256,17 @@ bool run_one(SplitSearch& search, std::unique_lock<std::mutex>& hold) {
 }
 
 // Takes a waiting task of any split search, of the plan build with the lowest start index
-// first, and searches it; false when none was waiting. Lock held.
+// first and, of that build, of the search split least deep (whose tasks are the biggest),
+// and searches it; false when none was waiting. Lock held.
 bool run_any(std::unique_lock<std::mutex>& hold) {
   SplitPool& pool = split_pool;
   for (;;) {
     SplitSearch* best = nullptr;
     for (int i = 0; i < pool.active; ++i) {
       SplitSearch* search = pool.searches[i];
-      if (search->next < search->levels && (best == nullptr || search->priority < best->priority))
+      if (search->next < search->levels &&
+          (best == nullptr || search->priority < best->priority ||
+           (search->priority == best->priority && search->depth < best->depth)))
         best = search;
     }
     if (best == nullptr) return false;
@@ -280,8 +299,7 @@ int lay_out_path(SplitSearch& search, int s, bool fresh) {
     }
     PathLevel& at = search.path[count];
     at = PathLevel{};
-    at.big = search.last_levels[count] >= BIG_TASK &&
-             search.last_levels[count] * BIG_TASK_SHARE >= search.last_total;
+    at.big = search.last_levels[count] >= BIG_TASK;
     ++count;
     at.j = static_cast<int16_t>(j);
     at.run_pieces = static_cast<int16_t>(S.pieces);
@@ -302,9 +320,9 @@ int lay_out_path(SplitSearch& search, int s, bool fresh) {
     at.step = PathStep::alternative;
     // Where not even the shortest part fits any more, the continuation is the run.
     at.task = S.ordered && !shortest_fits(S) ? TaskState::none : TaskState::waiting;
-    if (at.task == TaskState::none &&
-        static_cast<double>(at.run_left) < continuation_limit_above(limit))
-      limit = std::min(limit, static_cast<double>(at.run_left) - TOLERANCE);
+    at.first_fit_left = at.task == TaskState::none ? at.run_left : first_fit_left(S, j);
+    if (!split_pool.loosest)
+      limit = std::min(limit, static_cast<double>(at.first_fit_left) - TOLERANCE);
     if (search.floor_left >= limit) break;
     // The alternative: the run less its last piece, refilled from the next part (or,
     // when placing that piece again brings back this run, from the part after it).
