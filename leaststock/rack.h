@@ -90,17 +90,24 @@ struct RackLimits {
   // bound on the length bought.
   int max_columns_rack_alone = 3000;
   int max_rounds = 400;        // pricing rounds
+  // From this many columns on, the generation ends where the bound on the length bought
+  // and the LP's bought length round up alike (rack_solve.cpp).
+  long tail_columns = 2500;
   int lp_iterations = 200000;  // simplex iterations per LP solve
   long quick_nodes = 2000;     // per quick pricing problem
   long exact_nodes = 200000;   // per exact pricing problem
+  long worth_cells = 20000000; // of the table of the bound on the length bought
   int cbc_nodes = 300;         // branch-and-bound nodes over the generated patterns
+  // A plan at the bound rounded up goes to the branch and bound only up to this many
+  // columns: beyond, its nodes did not lower the waste of any such plan of the benchmark.
+  long cbc_columns_at_bound = 1500;
   // The dive toward the bound on the length bought (rack_solve.cpp).
   long dive_nodes = 200;        // LP solves
   int dive_discrepancies = 3;   // choices other than the LP's first along one path
   int dive_candidates = 4;      // patterns tried where the LP cuts none whole
-  int dive_pricing_rounds = 10; // exact pricing rounds, in all
-  long pack_pieces = 60;        // pieces left from which it packs the rest one by one
-  long pack_nodes = 20000;      // nodes of each such packing
+  int dive_pricing_rounds = 40; // exact pricing rounds, in all
+  long pack_pieces = 120;       // pieces left from which it packs the rest one by one
+  long pack_nodes = 50000;      // nodes of each such packing
 };
 
 RackSolution solve_rack(const RackJob& job, const RackLimits& limits = RackLimits{});
@@ -111,6 +118,13 @@ RackSolution solve_rack(const RackJob& job, const RackLimits& limits = RackLimit
 bool pack_rest(const RackJob& job, const RackArithmetic& exact, const std::vector<long>& left,
                const std::vector<long>& rack_left, double budget, long node_limit,
                std::vector<RackPattern>& plan);
+
+// For each stock length, an upper bound on what a valid pattern of it is worth at
+// `value` per piece of each part (at most qty pieces of a part), exact where the job's
+// numbers lie on a grid of 1, 1/2, 1/4 or 1/8; worked out in one table of at most
+// max_cells cells, false where that does not do (rack_worth.cpp).
+bool most_worth(const RackJob& job, const std::vector<double>& value, long max_cells,
+                std::vector<double>& most);
 
 // Whether the leftover of a pattern is waste (below MIN OFFCUT), and how much.
 double waste_of(const RackJob& job, const RackArithmetic& exact, double leftover);

@@ -8,7 +8,8 @@
 //      per stock length: once on the whole length with the waste in the values (a
 //      leftover below MIN OFFCUT), once on the length less MIN OFFCUT without it (a
 //      leftover kept as an offcut); at smoothed duals, the LP's own proving the end.
-//      From its duals, a proven lower bound on the length bought (bound_bought).
+//      From its duals, a proven lower bound on the length bought (bound_bought); past
+//      RackLimits::tail_columns it ends once that bound and the LP round up alike.
 //   2. The LP rounded down, and a greedy repair of what that leaves (best fit into the
 //      pieces of stock already opened, else the shortest rack piece that takes it, else
 //      the longest length to buy, else the piece stays uncut).
@@ -16,7 +17,8 @@
 //      the LP of the demand left toward it, which packs the last few dozen pieces one by
 //      one (pack_rest, rack_pack.cpp).
 //   4. Branch and bound (CBC) over every generated pattern and the repair's, with the
-//      same costs, starting from the cheapest of those plans.
+//      same costs, starting from the cheapest of those plans; a plan at the bound
+//      rounded up on a large LP is kept as it is (RackLimits::cbc_columns_at_bound).
 //   5. Pieces cut beyond a quantity are given back where that costs least (give_back),
 //      equal patterns merged.
 // Why the plans are sound: every pattern is checked by RackArithmetic::fits before it
@@ -113,7 +115,7 @@ class RackSolver {
 
   // Adds a pattern of stock s when it fits and is new; its index or -1.
   int add_pattern(int s, const std::vector<int>& count);
-  void add_lp_column(const Col& c);
+  void sync_lp();  // the LP takes the columns made since it last did
   void generate();
   void price_round(bool exact_round, const std::vector<double>& dual, int& added,
                    const std::vector<long>* most = nullptr);
@@ -123,6 +125,7 @@ class RackSolver {
   std::vector<double> branch_and_bound(const std::vector<double>& start);
   RackPlan finish(const std::vector<double>& x) const;
   double bound_bought() const;
+  double lp_bought_now() const;  // the length bought in the LP's solution
   void give_back(std::vector<RackPattern>& entries, std::vector<long>& not_cut) const;
   void give_back_in_bulk(std::vector<RackPattern>& entries, int part, long extra) const;
 
@@ -158,32 +161,43 @@ int RackSolver::add_pattern(int s, const std::vector<int>& count) {
   const int k = static_cast<int>(cols_.size());
   index_.emplace(std::move(key), k);
   cols_.push_back(c);
-  add_lp_column(cols_.back());
   return k;
 }
 
-void RackSolver::add_lp_column(const Col& c) {
+// The columns made since the LP last took some, added in one step: ClpSimplex copies
+// its arrays on every addition, which one column at a time made quadratic in the columns.
+void RackSolver::sync_lp() {
+  const size_t have = static_cast<size_t>(lp_.numberColumns());
+  if (have >= cols_.size()) return;
+  std::vector<CoinBigIndex> starts{0};
   std::vector<int> rows;
-  std::vector<double> elements;
-  double upper = COIN_DBL_MAX;
-  if (c.stock < 0) {
-    rows.push_back(row_of_part_[static_cast<size_t>(c.part)]);
-    elements.push_back(1.0);
-    upper = static_cast<double>(job_.qty[static_cast<size_t>(c.part)]);
-  } else {
-    for (int i = 0; i < n_; ++i) {
-      if (c.count[static_cast<size_t>(i)] > 0 && row_of_part_[static_cast<size_t>(i)] >= 0) {
-        rows.push_back(row_of_part_[static_cast<size_t>(i)]);
-        elements.push_back(c.count[static_cast<size_t>(i)]);
+  std::vector<double> elements, lower, upper, cost;
+  for (size_t k = have; k < cols_.size(); ++k) {
+    const Col& c = cols_[k];
+    double most = COIN_DBL_MAX;
+    if (c.stock < 0) {
+      rows.push_back(row_of_part_[static_cast<size_t>(c.part)]);
+      elements.push_back(1.0);
+      most = static_cast<double>(job_.qty[static_cast<size_t>(c.part)]);
+    } else {
+      for (int i = 0; i < n_; ++i) {
+        if (c.count[static_cast<size_t>(i)] > 0 && row_of_part_[static_cast<size_t>(i)] >= 0) {
+          rows.push_back(row_of_part_[static_cast<size_t>(i)]);
+          elements.push_back(c.count[static_cast<size_t>(i)]);
+        }
+      }
+      if (!bought(c.stock)) {
+        rows.push_back(row_of_stock_[static_cast<size_t>(c.stock)]);
+        elements.push_back(1.0);
       }
     }
-    if (!bought(c.stock)) {
-      rows.push_back(row_of_stock_[static_cast<size_t>(c.stock)]);
-      elements.push_back(1.0);
-    }
+    starts.push_back(static_cast<CoinBigIndex>(rows.size()));
+    lower.push_back(0.0);
+    upper.push_back(most);
+    cost.push_back(c.cost);
   }
-  lp_.addColumn(static_cast<int>(rows.size()), rows.data(), elements.data(), 0.0, upper,
-                c.cost);
+  lp_.addColumns(static_cast<int>(lower.size()), lower.data(), upper.data(), cost.data(),
+                 starts.data(), rows.data(), elements.data());
 }
 
 void RackSolver::price_round(bool exact_round, const std::vector<double>& dual, int& added,
@@ -255,7 +269,6 @@ void RackSolver::generate() {
   for (int i : part_of_row_) {
     Col c{-1, i, {}, 0.0, uncut_cost(i)};
     cols_.push_back(c);
-    add_lp_column(cols_.back());
   }
   for (int i : part_of_row_) {
     for (int s = 0; s < static_cast<int>(job_.stock.size()); ++s) {
@@ -288,6 +301,7 @@ void RackSolver::generate() {
   int quick_rounds = 0;
   std::vector<double> center;
   for (int round = 0; round < limits_.max_rounds; ++round) {
+    sync_lp();
     lp_.primal();
     if (static_cast<int>(cols_.size()) >= max_columns) break;
     const double* dual = lp_.dualRowSolution();
@@ -305,6 +319,24 @@ void RackSolver::generate() {
       if (added > 0) continue;
     }
     quick_rounds = 0;
+    // Where something must be bought, a long generation ends once the proven bound on
+    // the length bought and the LP's bought length round up to the same lengths to buy,
+    // the LP lying no further above the bound than half of what it leaves below the
+    // rounded bound: the LP's optimum lies between the two, so no column can lower what
+    // a plan must buy, and the room below the rounded bound is what the dive spends. The
+    // tail it cuts off took more than half of the run at 100 part lengths; its columns
+    // lower the waste a little, and the dive prices the patterns it needs.
+    if (buys && static_cast<long>(cols_.size()) >= limits_.tail_columns) {
+      const double in_lp = lp_bought_now();
+      if (in_lp > 0.0) {
+        bought_bound_ = std::max(bought_bound_, bound_bought());
+        const double goal = round_up_to_stock(buy_, bought_bound_);
+        if (round_up_to_stock(buy_, in_lp) <= goal + 1e-9 * goal &&
+            in_lp - bought_bound_ <= 0.5 * (goal - in_lp)) {
+          break;
+        }
+      }
+    }
     price_round(true, smoothed, added);
     if (added == 0) price_round(true, current, added);
     if (added == 0) {
@@ -312,17 +344,23 @@ void RackSolver::generate() {
       break;
     }
   }
+  sync_lp();
   lp_.primal();
   lp_value_ = lp_.isProvenOptimal() ? lp_.objectiveValue() : -COIN_DBL_MAX;
   const double* dj = lp_.dualColumnSolution();
   reduced_.assign(dj, dj + cols_.size());
+  lp_bought_ = lp_bought_now();
+  bought_bound_ = std::max(bought_bound_, bound_bought());
+}
+
+double RackSolver::lp_bought_now() const {
   const double* x = lp_.primalColumnSolution();
-  lp_bought_ = 0.0;
+  double length = 0.0;
   for (size_t k = 0; k < cols_.size(); ++k) {
     if (cols_[k].stock >= 0 && bought(cols_[k].stock))
-      lp_bought_ += x[k] * static_cast<double>(job_.stock[static_cast<size_t>(cols_[k].stock)]);
+      length += x[k] * static_cast<double>(job_.stock[static_cast<size_t>(cols_[k].stock)]);
   }
-  bought_bound_ = bound_bought();
+  return length;
 }
 
 // A lower bound on the length bought by any plan that cuts every part, proven by a dual
@@ -332,8 +370,9 @@ void RackSolver::generate() {
 // a pattern of rack length s is worth, give the bound sum p[i] q[i] - sum on_hand[s] m[s]
 // (the dual objective of that LP). The values come from the duals of the last LP, in
 // length bought per piece, scaled down (Farley) until no bought pattern is worth more
-// than its length; the most a pattern is worth is the exact pricing's upper bound, so
-// the bound holds whether or not the column generation converged.
+// than its length; the most a pattern is worth is an upper bound (most_worth's table of
+// every length at once, else the exact pricing's bound per length), so the bound holds
+// whether or not the column generation converged.
 double RackSolver::bound_bought() const {
   const double* dual = lp_.dualRowSolution();
   std::vector<double> value(static_cast<size_t>(n_), 0.0);
@@ -347,18 +386,42 @@ double RackSolver::bound_bought() const {
   pricing.qty = job_.qty;
   const PricingLimits full{limits_.exact_nodes, 0, 200000};
   const int stocks = static_cast<int>(job_.stock.size());
-  std::vector<double> most(static_cast<size_t>(stocks), 0.0);
+  std::vector<double> most;
+  if (!most_worth(job_, value, limits_.worth_cells, most)) {
+    // The search per length, only for patterns worth more than the best column of the
+    // length (which some valid pattern is worth), or than a length to buy itself (a
+    // pattern worth no more leaves the ratio at 1); where it finds none, that floor is
+    // the most.
+    std::vector<double> known(static_cast<size_t>(stocks), 0.0);
+    for (int s = 0; s < stocks; ++s) {
+      if (bought(s)) known[static_cast<size_t>(s)] = static_cast<double>(job_.stock[static_cast<size_t>(s)]);
+    }
+    for (const Col& c : cols_) {
+      if (c.stock < 0) continue;
+      double worth = 0.0;
+      for (int i = 0; i < n_; ++i) {
+        if (c.count[static_cast<size_t>(i)] > 0)
+          worth += value[static_cast<size_t>(i)] * c.count[static_cast<size_t>(i)];
+      }
+      double& k = known[static_cast<size_t>(c.stock)];
+      k = std::max(k, worth);
+    }
+    most.assign(static_cast<size_t>(stocks), 0.0);
+    for (int s = 0; s < stocks; ++s) {
+      pricing.bar = {job_.stock[static_cast<size_t>(s)]};
+      most[static_cast<size_t>(s)] =
+          best_pattern(pricing, 0, value, pricing.qty, known[static_cast<size_t>(s)], full).upper;
+    }
+  }
   double ratio = 1.0;
   bool any_bought = false;
   for (int s = 0; s < stocks; ++s) {
-    pricing.bar = {job_.stock[static_cast<size_t>(s)]};
-    const BestPattern p = best_pattern(pricing, 0, value, pricing.qty, 0.0, full);
-    most[static_cast<size_t>(s)] = std::max(0.0, p.upper);
-    if (!std::isfinite(most[static_cast<size_t>(s)])) return 0.0;
+    double& m = most[static_cast<size_t>(s)];
+    m = std::max(0.0, m);
+    if (!std::isfinite(m)) return 0.0;
     if (bought(s)) {
       any_bought = true;
-      ratio = std::max(ratio, most[static_cast<size_t>(s)] /
-                                  static_cast<double>(job_.stock[static_cast<size_t>(s)]));
+      ratio = std::max(ratio, m / static_cast<double>(job_.stock[static_cast<size_t>(s)]));
     }
   }
   if (!any_bought) return 0.0;
@@ -501,6 +564,7 @@ bool RackSolver::dive(double goal, std::vector<double>& x) {
     if (!any) return true;
     if (nodes >= limits_.dive_nodes) return false;
     ++nodes;
+    sync_lp();
     set_residual(node);
     lp_.dual();
     if (!lp_.isProvenOptimal()) lp_.primal();
@@ -510,9 +574,12 @@ bool RackSolver::dive(double goal, std::vector<double>& x) {
       ++pricing_rounds;
       const double* dual = lp_.dualRowSolution();
       const std::vector<double> current(dual, dual + all_rows());
+      // The quick pricing first; the exact one where it finds nothing.
       int added = 0;
-      price_round(true, current, added, &node.left);
+      price_round(false, current, added, &node.left);
+      if (added == 0) price_round(true, current, added, &node.left);
       if (added == 0) return false;
+      sync_lp();
       lp_.primal();
       if (!lp_.isProvenOptimal()) return false;
     }
@@ -871,23 +938,33 @@ RackSolution RackSolver::solve() {
   };
   if (cost_of(greedy) < cost_of(start)) start = greedy;
   // A start that buys more than the bound rounded up: the dive toward it, whose plan
-  // starts the branch and bound where it costs less.
+  // starts the branch and bound where it costs less. A plan at the bound on a large LP
+  // is kept as it stands (cbc_columns_at_bound).
+  bool at_bound = false;
   if (!buy_.empty() && bought_bound_ > 0.0) {
     const double goal = round_up_to_stock(buy_, bought_bound_);
-    double start_bought = 0.0;
-    for (size_t k = 0; k < cols_.size(); ++k) {
-      if (cols_[k].stock >= 0 && bought(cols_[k].stock))
-        start_bought += start[k] * static_cast<double>(job_.stock[static_cast<size_t>(cols_[k].stock)]);
-    }
+    auto bought_by = [&](const std::vector<double>& v) {
+      double length = 0.0;
+      for (size_t k = 0; k < v.size(); ++k) {
+        if (cols_[k].stock >= 0 && bought(cols_[k].stock))
+          length += v[k] * static_cast<double>(job_.stock[static_cast<size_t>(cols_[k].stock)]);
+      }
+      return length;
+    };
+    at_bound = bought_by(start) <= goal + 1e-9 * goal;
     std::vector<double> dived;
-    const bool found = start_bought > goal + 1e-9 * goal && dive(goal, dived);
+    const bool found = !at_bound && dive(goal, dived);
     start.resize(cols_.size(), 0.0);
     if (found) {
       dived.resize(cols_.size(), 0.0);
       if (cost_of(dived) < cost_of(start)) start = dived;
+      at_bound = bought_by(start) <= goal + 1e-9 * goal;
     }
   }
-  const std::vector<double> x = branch_and_bound(start);
+  const std::vector<double> x =
+      at_bound && static_cast<long>(cols_.size()) > limits_.cbc_columns_at_bound
+          ? start
+          : branch_and_bound(start);
   solution.plan = finish(x);
   solution.columns = static_cast<int>(cols_.size());
   solution.lp_bought = lp_bought_;

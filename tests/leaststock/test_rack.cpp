@@ -186,10 +186,12 @@ TEST(RackEntry, FamiliesPassTheChecker) {
   }
 }
 
-// The bound on the length bought holds for the plan found, and is the LP's own where the
-// generation converged: 20 parts of 1000 from two rack bars of 6000 buy at least 8000 mm.
-// On a rack of 30 lengths with 100 part lengths the generation converges within its
-// limits (the start once filled the room for columns before any was priced).
+// The bound on the length bought holds for the plan found and decides what it buys:
+// where the generation converged it is the LP's own (20 parts of 1000 from two rack bars
+// of 6000 buy at least 8000 mm); where a long one ended early (a rack of 30 lengths with
+// 100 part lengths), it rounds up to the lengths to buy as the LP's bought length does.
+// Either way the plan buys the bound rounded up. (The start once filled the room for
+// columns before any was priced, and the bound lay far below.)
 TEST(RackSolve, BoughtBoundHoldsAndIsTight) {
   const RackSolution hand = solve_rack(jobs::job_of(simple({6000, 6000, 12000}, {2, -1, -1}, 500, 0,
                                                            {{1000, 20}})));
@@ -199,10 +201,20 @@ TEST(RackSolve, BoughtBoundHoldsAndIsTight) {
   const RackCall calls[] = {jobs::offcut_rack(1, 5, 1, 15), jobs::offcut_rack(2, 15, 2, 40),
                             jobs::offcut_rack(300, 30, 2, 100)};
   for (const RackCall& call : calls) {
-    const RackSolution solution = solve_rack(jobs::job_of(call));
-    EXPECT_TRUE(solution.converged);
+    const RackJob job = jobs::job_of(call);
+    std::vector<float> buy;
+    for (size_t s = 0; s < job.stock.size(); ++s) {
+      if (job.on_hand[s] == RackJob::kBought) buy.push_back(job.stock[s]);
+    }
+    const RackSolution solution = solve_rack(job);
     EXPECT_LE(solution.bought_bound, solution.bought);
-    EXPECT_NEAR(solution.bought_bound, solution.lp_bought, 1e-3 * solution.lp_bought);
+    const double rounded = round_up_to_stock(buy, solution.bought_bound);
+    if (solution.converged) {
+      EXPECT_NEAR(solution.bought_bound, solution.lp_bought, 1e-3 * solution.lp_bought);
+    } else {
+      EXPECT_EQ(round_up_to_stock(buy, solution.lp_bought), rounded);
+    }
+    EXPECT_EQ(solution.bought, rounded);
   }
 }
 
@@ -274,6 +286,54 @@ TEST(RackSolve, BuysTheBoundRoundedUp) {
     const RackJob job = jobs::job_of(jobs::offcut_rack(seed, 5, 1, 30));
     const RackSolution solution = solve_rack(job);
     EXPECT_EQ(solution.bought, round_up_to_stock({6000.0f}, solution.bought_bound)) << seed;
+  }
+}
+
+// The bound on what a pattern of each stock length is worth, against every pattern
+// counted out: never below the best that fits, and the best itself where the numbers lie
+// on a grid (whole millimetres, halves); off every grid (tenths) still above it.
+TEST(RackWorth, BoundsTheBestPatternOfEachLength) {
+  struct Case {
+    const char* what;
+    std::vector<float> stock, len;
+    float cut;
+    std::vector<long> qty;
+    std::vector<double> value;
+    bool exact;
+  };
+  const Case cases[] = {
+      {"whole", {1000, 997, 6000}, {500, 333, 250}, 3, {3, 4, 9}, {5.0, 3.4, 2.4}, true},
+      {"halves", {1000.5f, 1003}, {498.5f, 250.5f}, 3, {2, 4}, {1.0, 0.6}, true},
+      {"tenths", {1000.3f, 2000.7f}, {333.3f, 199.9f}, 0.1f, {6, 10}, {2.0, 1.1}, false},
+  };
+  for (const Case& c : cases) {
+    RackJob job;
+    job.stock = c.stock;
+    job.on_hand.assign(c.stock.size(), 1);
+    job.cut = c.cut;
+    job.len = c.len;
+    job.qty = c.qty;
+    const RackArithmetic exact(job);
+    std::vector<double> most;
+    ASSERT_TRUE(most_worth(job, c.value, 1000000, most)) << c.what;
+    for (size_t s = 0; s < c.stock.size(); ++s) {
+      double best = 0.0;
+      std::vector<int> count(c.len.size(), 0);
+      // Every count vector within the quantities, as an odometer.
+      for (;;) {
+        double leftover = 0.0, worth = 0.0;
+        for (size_t i = 0; i < count.size(); ++i) worth += c.value[i] * count[i];
+        if (exact.fits(job, static_cast<int>(s), count, leftover)) best = std::max(best, worth);
+        size_t i = 0;
+        while (i < count.size() && count[i] == c.qty[i]) count[i++] = 0;
+        if (i == count.size()) break;
+        ++count[i];
+      }
+      EXPECT_GE(most[s], best - 1e-9) << c.what << " stock " << s;
+      if (c.exact) {
+        EXPECT_NEAR(most[s], best, 1e-9) << c.what << " stock " << s;
+      }
+    }
   }
 }
 
