@@ -1,8 +1,9 @@
 // Replacing a file so that it is never seen half written: the new content goes into a
 // temporary file beside it (same directory, so the rename cannot cross file systems),
-// which is renamed over the old file once it is complete. A reader, or a run that is
-// stopped or killed at any moment, finds either the previous complete file or the new
-// one. Plain C calls, no heap: the optimiser libraries write their result files this way.
+// which takes the old file's place once it is complete (see Placement). A reader, or a
+// run that is stopped or killed at any moment, finds either the previous complete file
+// or the new one. Plain C calls, no heap: the optimiser libraries write their result
+// files this way.
 #pragma once
 
 #include <cstddef>
@@ -31,12 +32,12 @@ bool begin_replacement(FileReplacement& replacement, const char* name);
 // file in both.
 // - Rename: renamed over it. Where a file is renamed over another, ext4 (for one) first
 //   starts writing the new data out to the disk, so that a crash soon after still leaves
-//   one of the two whole; for files that must outlast a crash (the stock on the rack).
+//   one of the two whole; for a file written once (the rack's result file).
 // - Swap: where the system can, the two names are exchanged and the old file is removed,
 //   which starts no such writing (on ext4 that writing takes longer than all the rest of
-//   a small file's replacement); else as Rename. For a file written many times in a row of which only the last one counts
-//   once its writer is done (the result file of a run, which the program renames to its
-//   own name when the run ends).
+//   a small file's replacement); else as Rename. For a file written many times in a row
+//   of which only the last one counts once its writer is done (the result file of a run,
+//   which the program renames to its own name when the run ends).
 enum class Placement { Rename, Swap };
 
 // Closes the temporary file and puts it in the target's place. When anything went wrong
