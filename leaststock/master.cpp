@@ -62,18 +62,26 @@ bool Master::add(int bar, const std::vector<int>& count) {
   bool added = false;
   columns_.add(bar, count, added);
   if (!added) return false;
-  std::vector<int> rows;
-  std::vector<double> elements;
   for (size_t i = 0; i < count.size(); ++i) {
     if (count[i] > 0 && row_of_[i] >= 0) {
-      rows.push_back(row_of_[i]);
-      elements.push_back(count[i]);
+      pending_.rows.push_back(row_of_[i]);
+      pending_.elements.push_back(count[i]);
     }
   }
-  lp_.addColumn(static_cast<int>(rows.size()), rows.data(), elements.data(), 0.0,
-                COIN_DBL_MAX, static_cast<double>(job_.bar[bar]) / unit_);
+  pending_.starts.push_back(static_cast<CoinBigIndex>(pending_.rows.size()));
+  pending_.cost.push_back(static_cast<double>(job_.bar[bar]) / unit_);
   lp_changed_ = true;
   return true;
+}
+
+void Master::take_pending() {
+  const int number = static_cast<int>(pending_.cost.size());
+  if (number == 0) return;
+  const std::vector<double> lower(static_cast<size_t>(number), 0.0);
+  const std::vector<double> upper(static_cast<size_t>(number), COIN_DBL_MAX);
+  lp_.addColumns(number, lower.data(), upper.data(), pending_.cost.data(),
+                 pending_.starts.data(), pending_.rows.data(), pending_.elements.data());
+  pending_ = Pending{};
 }
 
 Generation Master::generate(Until until) {
@@ -157,6 +165,7 @@ Generation Master::generate(Until until) {
 }
 
 void Master::solve() {
+  take_pending();
   // An LP solved to its optimum and not changed since (no new column, the same demand)
   // is solved already: a second simplex would only set up its work areas again, which
   // over thousands of columns costs more than the few iterations of a warm start.

@@ -57,7 +57,8 @@ class Master {
   // Column generation for the demand set last, until `until`; leaves the LP solved.
   Generation generate(Until until);
 
-  // The LP's values of the columns, in the order of columns().
+  // The LP's values of the columns, in the order of columns(), at the last solve (which
+  // came after the last column was added).
   const double* solution() const { return lp_.primalColumnSolution(); }
 
   // Re-solves the LP from the last basis: after new columns it stays primal feasible,
@@ -86,6 +87,17 @@ class Master {
   long pricing_left_;  // nodes the pricing may still search in this solve
   long iterations_ = 0;
   double unit_;  // the LP counts stock in this unit (stock_unit)
+
+  // Columns added since the last solve, taken into the LP in one step when it is solved
+  // next: one at a time, CLP copies every array of its columns for each.
+  struct Pending {
+    std::vector<CoinBigIndex> starts{0};
+    std::vector<int> rows;
+    std::vector<double> elements;
+    std::vector<double> cost;
+  };
+  Pending pending_;
+  void take_pending();
 
   // The pricing limits cut to what is left of the solve's pricing work.
   PricingLimits within_budget(PricingLimits limits) const;
