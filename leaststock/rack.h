@@ -119,10 +119,10 @@ bool pack_rest(const RackJob& job, const RackArithmetic& exact, const std::vecto
                const std::vector<long>& rack_left, double budget, long node_limit,
                std::vector<RackPattern>& plan);
 
-// For each stock length, an upper bound on what a valid pattern of it is worth at
-// `value` per piece of each part (at most qty pieces of a part), exact where the job's
-// numbers lie on a grid of 1, 1/2, 1/4 or 1/8; worked out in one table of at most
-// max_cells cells, false where that does not do (rack_worth.cpp).
+// For each stock length, the most a valid pattern of it is worth at `value` per piece of
+// each part (at most qty pieces of a part), worked out in one table of at most max_cells
+// cells where the job's numbers lie on a grid of 1, 1/2, 1/4 or 1/8; false where they do
+// not, or the table would be larger (rack_worth.cpp).
 bool most_worth(const RackJob& job, const std::vector<double>& value, long max_cells,
                 std::vector<double>& most);
 

@@ -370,9 +370,9 @@ double RackSolver::lp_bought_now() const {
 // a pattern of rack length s is worth, give the bound sum p[i] q[i] - sum on_hand[s] m[s]
 // (the dual objective of that LP). The values come from the duals of the last LP, in
 // length bought per piece, scaled down (Farley) until no bought pattern is worth more
-// than its length; the most a pattern is worth is an upper bound (most_worth's table of
-// every length at once, else the exact pricing's bound per length), so the bound holds
-// whether or not the column generation converged.
+// than its length; the most a pattern is worth is most_worth's table of every length at
+// once, or else the exact pricing's upper bound per length, so the bound holds whether
+// or not the column generation converged.
 double RackSolver::bound_bought() const {
   const double* dual = lp_.dualRowSolution();
   std::vector<double> value(static_cast<size_t>(n_), 0.0);

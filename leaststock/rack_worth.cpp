@@ -2,14 +2,15 @@
 // most_worth): one table over the room of the longest length, where the k-th entry is
 // the most the parts can be worth with widths of at most k steps.
 //
-// Why it bounds: a pattern fits its stock when the widths of its pieces (length + cut)
-// add up to at most the stock length + one cut + the tolerance. Each width taken as a
-// whole number of steps of the grid, rounded down, and the room rounded up, every pattern
-// that fits still fits; so the most any of them is worth is at most the entry of its
-// room. Where the job's numbers are whole multiples of the grid, nothing is rounded and
-// the bound is the most itself. One table serves every length: it costs the pieces'
-// binary splits times the longest room in steps, where a search per length costs its
-// nodes for each.
+// Why it is exact: a pattern fits its stock when the widths of its pieces (length + cut)
+// add up to at most the stock length + one cut + the tolerance. Where every length and
+// the cut width are whole multiples of the grid, each width is a whole number of steps
+// and the room, rounded down to whole steps (the tolerance is below one), holds exactly
+// the patterns that fit; so the entry of a length's room is the most any of them is
+// worth. (Off every grid the table is not made: widths rounded onto one would only bound
+// the most, and more loosely than the search per length does.) One table serves every
+// length: it costs the pieces' binary splits times the longest room in steps, where a
+// search per length costs its nodes for each.
 #include "rack.h"
 
 #include "fit_rule.h"
@@ -23,7 +24,7 @@ namespace kestor::ls {
 namespace {
 
 // The coarsest grid of 1, 1/2, 1/4 or 1/8 that every stock length, part length and the
-// cut width lie on, or 1 where none does (the widths then round down onto it).
+// cut width lie on, or 0 where none does.
 double grid_of(const RackJob& job) {
   for (double grid : {1.0, 0.5, 0.25, 0.125}) {
     auto on = [&](float v) {
@@ -35,7 +36,7 @@ double grid_of(const RackJob& job) {
     for (float v : job.len) all = all && on(v);
     if (all) return grid;
   }
-  return 1.0;
+  return 0.0;
 }
 
 }  // namespace
@@ -43,12 +44,13 @@ double grid_of(const RackJob& job) {
 bool most_worth(const RackJob& job, const std::vector<double>& value, long max_cells,
                 std::vector<double>& most) {
   const double grid = grid_of(job);
+  if (grid == 0.0) return false;
   const double cut = static_cast<double>(job.cut);
   double top = 0.0;
   std::vector<size_t> room(job.stock.size());
   for (size_t s = 0; s < job.stock.size(); ++s) {
-    // Rounded up a little beyond the double's own rounding: a larger room only loosens
-    // the bound.
+    // Rounded up a little beyond the double's own rounding, which a whole number of steps
+    // plus the tolerance's fraction of one lies far from.
     const double steps = (static_cast<double>(job.stock[s]) + cut + opt::TOLERANCE) / grid;
     if (!(steps >= 0.0) || steps > static_cast<double>(max_cells)) return false;
     room[s] = static_cast<size_t>(std::floor(steps * (1.0 + 1e-12) + 1e-9));
@@ -63,7 +65,7 @@ bool most_worth(const RackJob& job, const std::vector<double>& value, long max_c
   for (size_t i = 0; i < job.len.size(); ++i) {
     if (!(value[i] > 0.0) || job.qty[i] <= 0) continue;
     const double w = std::floor((static_cast<double>(job.len[i]) + cut) / grid);
-    if (!(w >= 1.0)) return false;  // a piece of no width on the grid: no bound this way
+    if (!(w >= 1.0)) return false;  // a piece of no width: no table
     if (w > static_cast<double>(cap)) continue;
     const size_t weight = static_cast<size_t>(w);
     long left = std::min<long>(job.qty[i], static_cast<long>(cap / weight));

@@ -289,9 +289,9 @@ TEST(RackSolve, BuysTheBoundRoundedUp) {
   }
 }
 
-// The bound on what a pattern of each stock length is worth, against every pattern
-// counted out: never below the best that fits, and the best itself where the numbers lie
-// on a grid (whole millimetres, halves); off every grid (tenths) still above it.
+// What a pattern of each stock length is worth at most, against every pattern counted
+// out: the best that fits where the numbers lie on a grid (whole millimetres, halves, at
+// the tolerance's edge); off every grid (tenths) no table.
 TEST(RackWorth, BoundsTheBestPatternOfEachLength) {
   struct Case {
     const char* what;
@@ -303,7 +303,7 @@ TEST(RackWorth, BoundsTheBestPatternOfEachLength) {
   };
   const Case cases[] = {
       {"whole", {1000, 997, 6000}, {500, 333, 250}, 3, {3, 4, 9}, {5.0, 3.4, 2.4}, true},
-      {"halves", {1000.5f, 1003}, {498.5f, 250.5f}, 3, {2, 4}, {1.0, 0.6}, true},
+      {"halves", {1000, 1003.5f}, {498.5f, 250.5f}, 3, {2, 4}, {1.0, 0.6}, true},
       {"tenths", {1000.3f, 2000.7f}, {333.3f, 199.9f}, 0.1f, {6, 10}, {2.0, 1.1}, false},
   };
   for (const Case& c : cases) {
@@ -315,7 +315,8 @@ TEST(RackWorth, BoundsTheBestPatternOfEachLength) {
     job.qty = c.qty;
     const RackArithmetic exact(job);
     std::vector<double> most;
-    ASSERT_TRUE(most_worth(job, c.value, 1000000, most)) << c.what;
+    ASSERT_EQ(most_worth(job, c.value, 1000000, most), c.exact) << c.what;
+    if (!c.exact) continue;
     for (size_t s = 0; s < c.stock.size(); ++s) {
       double best = 0.0;
       std::vector<int> count(c.len.size(), 0);
@@ -329,10 +330,7 @@ TEST(RackWorth, BoundsTheBestPatternOfEachLength) {
         if (i == count.size()) break;
         ++count[i];
       }
-      EXPECT_GE(most[s], best - 1e-9) << c.what << " stock " << s;
-      if (c.exact) {
-        EXPECT_NEAR(most[s], best, 1e-9) << c.what << " stock " << s;
-      }
+      EXPECT_NEAR(most[s], best, 1e-9) << c.what << " stock " << s;
     }
   }
 }
