@@ -33,6 +33,9 @@ WrittenPlan search_plans(const char* result_file, const float* bar_table,
     // place. The limit stops the search from inside a completion search, which unwinds
     // the build under way; nothing of it is kept but what earlier builds had written,
     // and the next call sets its tables up afresh.
+    // The levels count afresh for this call too: whether the kept states are asked, and
+    // so where the limit falls, must not depend on the calls this process made before.
+    start_search_call();
     use_search_engine(0);
     forget_kept_completions();
     limit_levels(level_limit);

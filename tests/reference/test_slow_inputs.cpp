@@ -106,4 +106,30 @@ INSTANTIATE_TEST_SUITE_P(Golden, SlowInput,
                                   (threads.split_every ? "_split" : "");
                          });
 
+// A search within a count of levels stops at the same place whatever the process did
+// before: its second call, after a first that grew far enough to ask the kept states,
+// leaves the same file as its first. (One thread: nothing for ThreadSanitizer to see.)
+#ifndef KESTOR_TSAN_BUILD
+TEST(SlowInputWithinLevels, SameFileOnASecondCall) {
+  kestor::reference::CalcInput input;
+  std::string error;
+  ASSERT_TRUE(kestor::reference::read_input_file(
+      std::string(KESTOR_SLOW_INPUTS_DIR) + "/seed100512.json", input, error))
+      << error;
+  const std::string path = ::testing::TempDir() + "slow_within_levels_" +
+                           std::to_string(static_cast<long>(getpid())) + ".out";
+  std::string files[2];
+  for (std::string& file : files) {
+    std::remove(path.c_str());
+    kestor::opt::search_plans(path.c_str(), input.bars, input.last_bar, input.cut_width,
+                              input.n, input.len, input.qty, 7'000'000);
+    kestor::reference::read_whole_file(path, file);
+  }
+  std::remove(path.c_str());
+  EXPECT_FALSE(files[0].empty());
+  EXPECT_TRUE(files[0] == files[1]) << "--- first call ---\n" << files[0]
+                                    << "--- second call ---\n" << files[1];
+}
+#endif
+
 }  // namespace
