@@ -255,16 +255,17 @@ bool run_one(SplitSearch& search, std::unique_lock<std::mutex>& hold) {
   return true;
 }
 
-// Takes a waiting task of any split search, of the plan build with the lowest start index
-// first and, of that build, of the search split least deep (whose tasks are the biggest),
-// and searches it; false when none was waiting. Lock held.
-bool run_any(std::unique_lock<std::mutex>& hold) {
+// Takes a waiting task of any split search of a plan build whose start index is at most
+// `most`, of the lowest start index first and, of that build, of the search split least
+// deep (whose tasks are the biggest), and searches it; false when none was waiting. Lock
+// held.
+bool run_any(std::unique_lock<std::mutex>& hold, int most) {
   SplitPool& pool = split_pool;
   for (;;) {
     SplitSearch* best = nullptr;
     for (int i = 0; i < pool.active; ++i) {
       SplitSearch* search = pool.searches[i];
-      if (search->next < search->levels &&
+      if (search->next < search->levels && search->priority <= most &&
           (best == nullptr || search->priority < best->priority ||
            (search->priority == best->priority && search->depth < best->depth)))
         best = search;
@@ -435,11 +436,12 @@ bool split_level(SplitSearch& search, int16_t* qty, cut_pattern* pattern, int st
     for (;;) {
       if (run_one(search, hold)) continue;
       if (search.running == 0) break;
-      // The tasks left are searched by other threads: meanwhile help any other search
-      // (a few deep at most), or wait.
+      // The tasks left are searched by other threads: meanwhile help another search of
+      // this plan build or of one before it (a few deep at most), or wait. (The task of a
+      // later build could keep this search waiting long after its tasks are done.)
       if (engine.splits.helping < SPLIT_DEPTH) {
         ++engine.splits.helping;
-        const bool ran = run_any(hold);
+        const bool ran = run_any(hold, search.priority);
         --engine.splits.helping;
         if (ran) continue;
       }
@@ -501,7 +503,7 @@ void help_split(const std::atomic<bool>& finished) {
   std::unique_lock<std::mutex> hold(pool.lock);
   for (;;) {
     if (finished.load(std::memory_order_acquire)) return;
-    if (run_any(hold)) continue;
+    if (run_any(hold, std::numeric_limits<int>::max())) continue;
     pool.idle.fetch_add(1, std::memory_order_relaxed);
     pool.changed.wait(hold);
     pool.idle.fetch_sub(1, std::memory_order_relaxed);
