@@ -64,10 +64,9 @@ struct SplitSearch {
   uint64_t task_levels = 0;  // the levels the tasks searched
   PathLevel path[TABLE_SLOTS + 1];
   // The levels the tasks of the last search of this record took, by their level on the
-  // path, and in all: the searches of one engine at one depth follow each other closely
-  // (the attempts of the patterns of one plan build), and so do their biggest tasks.
+  // path: the big searches of one engine at one depth follow each other closely (the
+  // attempts of the patterns of one plan build), and so do their biggest tasks.
   uint64_t last_levels[TABLE_SLOTS + 1] = {};
-  uint64_t last_total = 0;
 
   // The set-up of a search that begins in the state S, on the quantities qty.
   void take_set_up(const Search& S, const int16_t* work_qty, int from, int serving) {
@@ -101,7 +100,6 @@ struct SplitRecords {
   int depth = 0;    // records in use
   int helping = 0;  // tasks searched by this thread while it waits for its own
   int priority = 0;  // of the plan build its searches serve (serve_plan_build)
-  uint64_t last_search = 0;  // levels of the last search that began on this engine
 };
 
 }  // namespace

@@ -87,19 +87,15 @@ struct SplitPool {
 };
 SplitPool split_pool;
 
-// A search is split while a thread is idle only where the search before it on the same
-// engine took SPLIT_FROM levels: laying a search out and handing its tasks round costs
-// about as much as a few thousand levels, and the searches of one plan build follow each
-// other closely in size.
-constexpr uint64_t SPLIT_FROM = 20000;
-
-// Whether a search that begins now on the calling thread is split.
+// Whether a search that begins now on the calling thread is split: while a thread of the
+// call is idle. (Its size is not known before: the searches of one plan build alternate
+// between a few levels and hundreds of millions. A small one split costs a few
+// microseconds: its own thread searches its tasks on its own engine as they come.)
 inline bool split_wanted() {
   const SplitPool& pool = split_pool;
   if (!pool.open.load(std::memory_order_relaxed)) [[likely]] return false;
   return pool.always.load(std::memory_order_relaxed) ||
-         (pool.idle.load(std::memory_order_relaxed) > 0 &&
-          engine_of_thread().splits.last_search >= SPLIT_FROM);
+         pool.idle.load(std::memory_order_relaxed) > 0;
 }
 
 // A task is split in turn, even while no thread is idle, where its level's task took at
@@ -110,16 +106,14 @@ inline bool split_wanted() {
 constexpr uint64_t BIG_TASK = uint64_t{1} << 20;
 
 // Whether a task (level i of `search`) that begins now on the calling thread is split in
-// turn: where its level's task was big in the search before, and, while a thread is idle,
-// where the record has no search before to tell. With every search split (the tests),
-// tasks are split one deep.
+// turn: where its level's task was big in the search before, and while a thread is idle.
+// With every search split (the tests), tasks are split one deep.
 inline bool split_task_wanted(const SplitSearch& search, int i) {
   const SplitPool& pool = split_pool;
   const SplitRecords& records = engine_of_thread().splits;
   if (records.depth >= SPLIT_DEPTH) return false;
   if (pool.always.load(std::memory_order_relaxed)) return records.depth < 2;
-  return search.path[i].big ||
-         (pool.idle.load(std::memory_order_relaxed) > 0 && search.last_total == 0);
+  return search.path[i].big || pool.idle.load(std::memory_order_relaxed) > 0;
 }
 
 // An upper bound on the limit one thread would give level i, or -NO_LIMIT where the path
@@ -209,20 +203,29 @@ bool split_level(SplitSearch& search, int16_t* qty, cut_pattern* pattern, int st
 // Searches the continuation of level i of `search` with the calling thread's engine (split
 // in turn where that is wanted and the engine has a record left); returns the levels it
 // took.
-uint64_t run_task(SplitSearch& search, int i) {
+// The tables of the search's own thread are those of its level (`own`), on which its
+// engine is set up already unless it has searched another's task since (`set_up` says so,
+// and becomes true); another thread sets its engine up on tables of its own.
+uint64_t search_task(SplitSearch& search, int i, int16_t* qty, cut_pattern* pattern,
+                     bool& set_up) {
   PathLevel& at = search.path[i];
-  int16_t qty[TABLE_SLOTS];
-  cut_pattern pattern;
-  set_up_at(search, qty, &pattern, at.piece, at.run_pieces, at.run_left);
   Engine& engine = engine_of_thread();
   Search& S = engine.S;
+  if (set_up) {
+    cut_back_to(S, 0);
+    append(S, at.piece, at.run_pieces);
+    S.remaining = at.run_left;
+  } else {
+    set_up_at(search, qty, pattern, at.piece, at.run_pieces, at.run_left);
+    set_up = true;
+  }
   float left = 0.0f;
   const uint64_t levels = S.levels;
   uint64_t took;
   if (split_task_wanted(search, i)) {
     SplitSearch& inner = engine.splits.at[engine.splits.depth];
     inner.take_set_up(search);
-    at.found = split_level(inner, qty, &pattern, at.j, at.taken_limit, left);
+    at.found = split_level(inner, qty, pattern, at.j, at.taken_limit, left);
     took = inner.task_levels;
   } else {
     at.found = search_from(at.j, at.taken_limit, left);
@@ -234,6 +237,7 @@ uint64_t run_task(SplitSearch& search, int i) {
   return took;
 }
 
+
 // Marks task i of `search` done. Lock held.
 void task_done(SplitSearch& search, int i, uint64_t levels) {
   search.path[i].task = TaskState::done;
@@ -243,13 +247,14 @@ void task_done(SplitSearch& search, int i, uint64_t levels) {
   if (--search.running == 0) split_pool.changed.notify_all();
 }
 
-// Takes a task of `search` and searches it; false when none was waiting. Lock held on
-// entry and exit.
-bool run_one(SplitSearch& search, std::unique_lock<std::mutex>& hold) {
+// Takes a task of `search` and searches it (on the tables given, as search_task says);
+// false when none was waiting. Lock held on entry and exit.
+bool run_one(SplitSearch& search, std::unique_lock<std::mutex>& hold, int16_t* qty,
+             cut_pattern* pattern, bool& set_up) {
   const int i = take_task(search);
   if (i < 0) return false;
   hold.unlock();
-  const uint64_t levels = run_task(search, i);
+  const uint64_t levels = search_task(search, i, qty, pattern, set_up);
   hold.lock();
   task_done(search, i, levels);
   return true;
@@ -272,7 +277,10 @@ bool run_any(std::unique_lock<std::mutex>& hold, int most) {
     }
     if (best == nullptr) return false;
     // (A search whose tasks all turn out not to be needed has none left: look again.)
-    if (run_one(*best, hold)) return true;
+    int16_t qty[TABLE_SLOTS];
+    cut_pattern pattern;
+    bool set_up = false;
+    if (run_one(*best, hold, qty, &pattern, set_up)) return true;
   }
 }
 
@@ -429,12 +437,13 @@ bool split_level(SplitSearch& search, int16_t* qty, cut_pattern* pattern, int st
   ++engine.splits.depth;
 
   SplitPool& pool = split_pool;
+  bool set_up = true;  // the engine is on this level's tables, set up as at the start
   {
     std::unique_lock<std::mutex> hold(pool.lock);
     pool.searches[pool.active++] = &search;
     if (pool.idle.load(std::memory_order_relaxed) > 0) pool.changed.notify_all();
     for (;;) {
-      if (run_one(search, hold)) continue;
+      if (run_one(search, hold, qty, pattern, set_up)) continue;
       if (search.running == 0) break;
       // The tasks left are searched by other threads: meanwhile help another search of
       // this plan build or of one before it (a few deep at most), or wait. (The task of a
@@ -443,7 +452,10 @@ bool split_level(SplitSearch& search, int16_t* qty, cut_pattern* pattern, int st
         ++engine.splits.helping;
         const bool ran = run_any(hold, search.priority);
         --engine.splits.helping;
-        if (ran) continue;
+        if (ran) {
+          set_up = false;
+          continue;
+        }
       }
       pool.idle.fetch_add(1, std::memory_order_relaxed);
       pool.changed.wait(hold);
@@ -460,9 +472,14 @@ bool split_level(SplitSearch& search, int16_t* qty, cut_pattern* pattern, int st
   for (int i = 0; i < search.levels; ++i)
     search.last_levels[i] = search.path[i].task == TaskState::done ? search.path[i].levels : 0;
   for (int i = search.levels; i <= TABLE_SLOTS; ++i) search.last_levels[i] = 0;
-  search.last_total = search.task_levels;
-  // The tasks set this engine up for themselves: back to this level's state.
-  set_up_at(search, qty, pattern, search.base, search.base_pieces, search.base_left);
+  // Back to this level's state (and set-up, where other tasks had the engine).
+  if (set_up) {
+    cut_back_to(S, 0);
+    append(S, search.base, search.base_pieces);
+    S.remaining = search.base_left;
+  } else {
+    set_up_at(search, qty, pattern, search.base, search.base_pieces, search.base_left);
+  }
 
   const PathResult result = merge_path(search, 0, limit);
   if (!result.found) return false;
@@ -489,7 +506,6 @@ bool split_search(int16_t* work_qty, cut_pattern* pattern, float* remaining, int
   search.take_set_up(engine.S, work_qty, start, engine.splits.priority);
   float left = 0.0f;
   const bool found = split_level(search, work_qty, pattern, start, limit, left);
-  engine.splits.last_search = search.task_levels;
   if (!found) return false;
   pattern->word[FIRST_PIECE_WORD + engine.S.pieces] = PATTERN_END;
   *remaining = left;
