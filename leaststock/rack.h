@@ -108,16 +108,18 @@ struct RackLimits {
   int dive_pricing_rounds = 40; // exact pricing rounds, in all
   long pack_pieces = 120;       // pieces left from which it packs the rest one by one
   long pack_nodes = 50000;      // nodes of each such packing
+  long pack_nodes_in_all = 4000000;  // and of all of them in one dive
 };
 
 RackSolution solve_rack(const RackJob& job, const RackLimits& limits = RackLimits{});
 
 // The pieces `left` of each part packed into the rack pieces `rack_left` of each rack
 // length and into lengths to buy of at most `budget` in all, one piece of stock a pattern
-// (times 1); within node_limit nodes. True when it found such a plan (rack_pack.cpp).
+// (times 1); within node_limit nodes, the nodes it took in `nodes` where given. True when
+// it found such a plan (rack_pack.cpp).
 bool pack_rest(const RackJob& job, const RackArithmetic& exact, const std::vector<long>& left,
                const std::vector<long>& rack_left, double budget, long node_limit,
-               std::vector<RackPattern>& plan);
+               std::vector<RackPattern>& plan, long* nodes = nullptr);
 
 // For each stock length, the most a valid pattern of it is worth at `value` per piece of
 // each part (at most qty pieces of a part), worked out in one table of at most max_cells

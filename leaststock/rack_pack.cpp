@@ -69,6 +69,9 @@ class Packer {
     bin_of_.assign(items_.size(), 0);
   }
 
+  // The nodes the search took of its limit.
+  long nodes(long node_limit) const { return node_limit - std::max(0L, nodes_left_); }
+
   bool run(std::vector<RackPattern>& out) {
     if (!visit(0)) return false;
     out.clear();
@@ -213,9 +216,11 @@ class Packer {
 
 bool pack_rest(const RackJob& job, const RackArithmetic& exact, const std::vector<long>& left,
                const std::vector<long>& rack_left, double budget, long node_limit,
-               std::vector<RackPattern>& plan) {
+               std::vector<RackPattern>& plan, long* nodes) {
   Packer packer(job, exact, left, rack_left, budget, node_limit);
-  return packer.run(plan);
+  const bool found = packer.run(plan);
+  if (nodes != nullptr) *nodes = packer.nodes(node_limit);
+  return found;
 }
 
 }  // namespace kestor::ls

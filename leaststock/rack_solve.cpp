@@ -516,6 +516,7 @@ bool RackSolver::dive(double goal, std::vector<double>& x) {
   };
   long nodes = 0;
   int pricing_rounds = 0;
+  long pack_nodes_left = limits_.pack_nodes_in_all;
   std::vector<std::pair<int, long>> taken;
   auto within = [&](double length) {
     return round_up_to_stock(buy_, length) <= goal + 1e-9 * std::max(1.0, goal);
@@ -587,9 +588,13 @@ bool RackSolver::dive(double goal, std::vector<double>& x) {
     // leaves: the LP's fractions there no longer tell which whole patterns fit.
     long pieces_left = 0;
     for (long l : node.left) pieces_left += l;
-    if (pieces_left <= limits_.pack_pieces) {
+    if (pieces_left <= limits_.pack_pieces && pack_nodes_left > 0) {
       std::vector<RackPattern> rest;
-      if (pack_rest(job_, exact_, node.left, node.rack_left, goal - node.bought, limits_.pack_nodes, rest)) {
+      long spent = 0;
+      const bool packed = pack_rest(job_, exact_, node.left, node.rack_left, goal - node.bought,
+                                    std::min(limits_.pack_nodes, pack_nodes_left), rest, &spent);
+      pack_nodes_left -= spent;
+      if (packed) {
         for (const RackPattern& p : rest) {
           const int k = add_pattern(p.stock, p.count);
           if (k < 0) return false;  // cannot happen
