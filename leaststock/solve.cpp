@@ -164,12 +164,16 @@ void search_at_bound(const Job& job, const Rows& rows, const ColumnSet& generate
                      const std::atomic<bool>* cancel = nullptr) {
   BranchAndBoundOptions options = whole_demand_search(limits);
   options.cancel = cancel;
+  auto cancelled = [cancel] {
+    return cancel != nullptr && cancel->load(std::memory_order_relaxed);
+  };
   ColumnSet all;
   if (patterns_within(job, job.qty, waste_within(job, job.qty, rounded_bound), limits, all,
                       cancel)) {
-    branch_and_bound(job, rows, all, job.qty, plan, rounded_bound, limits, options);
-  } else if (generated.size() <= limits.whole_demand_columns &&
-             !(cancel != nullptr && cancel->load(std::memory_order_relaxed))) {
+    if (!cancelled()) {
+      branch_and_bound(job, rows, all, job.qty, plan, rounded_bound, limits, options);
+    }
+  } else if (generated.size() <= limits.whole_demand_columns && !cancelled()) {
     ColumnSet columns = generated;
     branch_and_bound(job, rows, columns, job.qty, plan, rounded_bound, limits, options);
   }
@@ -216,10 +220,12 @@ Solution solve_least_stock(const Job& job, const Limits& limits) {
   // reach the bound it is cancelled, and most often they improve the greedy plan by less
   // than a bar, where it stands as it would after them.
   std::optional<SearchBeside> at_bound;
+  double greedy_stock = 0.0;
   {
     std::vector<Entry> greedy = plan;
     append(greedy, rest);
-    if (entries_stock(job, greedy) > result.rounded_bound + slack && limits.cbc_nodes > 0) {
+    greedy_stock = entries_stock(job, greedy);
+    if (greedy_stock > result.rounded_bound + slack && limits.cbc_nodes > 0) {
       at_bound.emplace(greedy, [&job, rows, generated = master.columns(),
                                 rounded_bound = result.rounded_bound,
                                 &limits](std::vector<Entry>& p, const std::atomic<bool>& cancel) {
@@ -243,9 +249,14 @@ Solution solve_least_stock(const Job& job, const Limits& limits) {
       plan = std::move(dived);
     }
   }
+  // Where the plan reached the bound, or lies a longest bar or more below the greedy plan
+  // the search started from (it then runs again from the plan, whatever it would find),
+  // the search beside is not waited for.
   bool searched = false;
   if (at_bound) {
-    if (entries_stock(job, plan) > result.rounded_bound + slack) {
+    const double now = entries_stock(job, plan);
+    if (now > result.rounded_bound + slack &&
+        greedy_stock - now < static_cast<double>(job.bar.back())) {
       searched = take_beside(job, *at_bound, plan);
     } else {
       at_bound->cancel();
