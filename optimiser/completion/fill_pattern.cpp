@@ -286,7 +286,9 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
     return split_search(work_qty, pattern, remaining, start, limit);
   Search& S = search_state();
   float left = 0.0f;
+  const uint64_t levels = S.levels;
   const bool found = search_from(start, limit, left);
+  note_search_size(S.levels - levels);
   if (found) {
     pattern->word[FIRST_PIECE_WORD + S.pieces] = PATTERN_END;
     *remaining = S.remaining;

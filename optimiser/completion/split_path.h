@@ -100,6 +100,7 @@ struct SplitRecords {
   int depth = 0;    // records in use
   int helping = 0;  // tasks searched by this thread while it waits for its own
   int priority = 0;  // of the plan build its searches serve (serve_plan_build)
+  uint64_t size_estimate = 0;  // levels of the last searches, the older halved (split_wanted)
 };
 
 }  // namespace

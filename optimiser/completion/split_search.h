@@ -88,14 +88,26 @@ struct SplitPool {
 SplitPool split_pool;
 
 // Whether a search that begins now on the calling thread is split: while a thread of the
-// call is idle. (Its size is not known before: the searches of one plan build alternate
-// between a few levels and hundreds of millions. A small one split costs a few
-// microseconds: its own thread searches its tasks on its own engine as they come.)
+// call is idle, where the searches this engine made lately were big. Its own size is not
+// known before it, and the searches of one plan build alternate between a few levels and
+// hundreds of millions, so each engine keeps the levels of its searches with the older
+// ones halved at every new one (size_estimate), and a search is split where that reaches
+// SPLIT_FROM. The small searches of the common inputs never come near it: split, each would
+// wait for threads to wake to take its tasks.
+constexpr uint64_t SPLIT_FROM = uint64_t{1} << 20;
+
 inline bool split_wanted() {
   const SplitPool& pool = split_pool;
   if (!pool.open.load(std::memory_order_relaxed)) [[likely]] return false;
   return pool.always.load(std::memory_order_relaxed) ||
-         pool.idle.load(std::memory_order_relaxed) > 0;
+         (pool.idle.load(std::memory_order_relaxed) > 0 &&
+          engine_of_thread().splits.size_estimate >= SPLIT_FROM);
+}
+
+// A search of `levels` levels ends on the calling thread's engine.
+inline void note_search_size(uint64_t levels) {
+  uint64_t& estimate = thread_engine->splits.size_estimate;
+  estimate = std::max(levels, estimate / 2);
 }
 
 // A task is split in turn, even while no thread is idle, where its level's task took at
@@ -506,6 +518,7 @@ bool split_search(int16_t* work_qty, cut_pattern* pattern, float* remaining, int
   search.take_set_up(engine.S, work_qty, start, engine.splits.priority);
   float left = 0.0f;
   const bool found = split_level(search, work_qty, pattern, start, limit, left);
+  note_search_size(search.task_levels);
   if (!found) return false;
   pattern->word[FIRST_PIECE_WORD + engine.S.pieces] = PATTERN_END;
   *remaining = left;
