@@ -299,6 +299,7 @@ bool fill_pattern_below(int16_t* work_qty, float* work_len, cut_pattern* pattern
 void open_split_searches(SplitSearches which) {
   split_pool.always.store(which != SplitSearches::when_idle, std::memory_order_relaxed);
   split_pool.loosest = which == SplitSearches::every_loosest;
+  split_pool.big.store(false, std::memory_order_relaxed);
   split_pool.open.store(true, std::memory_order_relaxed);
 }
 

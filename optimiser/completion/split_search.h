@@ -82,6 +82,9 @@ struct SplitPool {
   std::atomic<bool> always{false};  // every search of the call is split (the tests)
   bool loosest = false;  // every task takes its level's own limit (the tests; set before the call)
   std::atomic<int> idle{0};         // threads waiting for a task
+  // Some search of the call reached SPLIT_FROM levels: until then a thread with no build
+  // left ends at once rather than wait for tasks (and be woken to end).
+  std::atomic<bool> big{false};
   int active = 0;
   SplitSearch* searches[SPLIT_DEPTH * TABLE_SLOTS] = {};
 };
@@ -108,6 +111,9 @@ inline bool split_wanted() {
 inline void note_search_size(uint64_t levels) {
   uint64_t& estimate = thread_engine->splits.size_estimate;
   estimate = std::max(levels, estimate / 2);
+  if (levels >= SPLIT_FROM) [[unlikely]]
+    if (!split_pool.big.load(std::memory_order_relaxed))
+      split_pool.big.store(true, std::memory_order_relaxed);
 }
 
 // A task is split in turn, even while no thread is idle, where its level's task took at
@@ -526,13 +532,15 @@ bool split_search(int16_t* work_qty, cut_pattern* pattern, float* remaining, int
 }
 
 // An idle thread of the call: searches the tasks of the split searches until `finished`
-// says the call is done.
+// says the call is done, or at once ends where no search of the call has been big.
 void help_split(const std::atomic<bool>& finished) {
   SplitPool& pool = split_pool;
   std::unique_lock<std::mutex> hold(pool.lock);
   for (;;) {
     if (finished.load(std::memory_order_acquire)) return;
     if (run_any(hold, std::numeric_limits<int>::max())) continue;
+    if (!pool.big.load(std::memory_order_relaxed) && !pool.always.load(std::memory_order_relaxed))
+      return;
     pool.idle.fetch_add(1, std::memory_order_relaxed);
     pool.changed.wait(hold);
     pool.idle.fetch_sub(1, std::memory_order_relaxed);
