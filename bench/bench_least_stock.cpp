@@ -20,6 +20,7 @@
 //                                      passes, those cut completely where a complete plan
 //                                      is known, the bought length against a proven
 //                                      lower bound rounded up, and the time per call
+//   bench_least_stock --rack --job=14  job 14 of each rack family only
 //   bench_least_stock --literature=../shared/literature-sample/jobs.json
 #include "input_families.h"
 #include "input_file.h"
@@ -309,6 +310,11 @@ std::vector<RackFamily> rack_families() {
       [](unsigned s) { return jobs::offcut_rack(200 + s, 30, 1, 100); });
   add("offcuts 30, buy 6 + 12 m, n=100", true, 20,
       [](unsigned s) { return jobs::offcut_rack(300 + s, 30, 2, 100); });
+  // The same jobs off every grid: parts 0.3 mm longer, and every length in metres.
+  add("offcuts 30, buy 6 + 12 m, n=100, parts +0.3", true, 20,
+      [](unsigned s) { return jobs::parts_plus(jobs::offcut_rack(300 + s, 30, 2, 100), 0.3f); });
+  add("offcuts 30, buy 6 + 12 m, n=100, in m", true, 20,
+      [](unsigned s) { return jobs::in_metres(jobs::offcut_rack(300 + s, 30, 2, 100)); });
   add("rack alone, cut from it, 10 lengths", true, 20,
       [](unsigned s) { return jobs::cut_rack(400 + s, 10, 30); });
   add("rack alone, cut from it, 30 lengths", true, 20,
@@ -330,7 +336,8 @@ std::string read_all(const std::string& file) {
   return bytes;
 }
 
-void print_rack_table(const std::string& only, const std::string& file, bool per_job) {
+void print_rack_table(const std::string& only, const std::string& file, bool per_job,
+                      size_t only_job) {
   std::printf("| rack family | jobs | valid | complete | pieces not cut | with a length bought | "
               "bought at bound rounded up | bought | bound rounded up | LP converged | median s | max s |\n");
   std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
@@ -340,7 +347,9 @@ void print_rack_table(const std::string& only, const std::string& file, bool per
     long not_cut = 0;
     double bought = 0, bound = 0;
     std::vector<double> times;
+    size_t number = 0;
     for (const auto& call : f.calls) {
+      if (only_job > 0 && ++number != only_job) continue;
       const kestor::ls::RackJob job = kestor::ls::jobs::job_of(call);
       const auto start = std::chrono::steady_clock::now();
       const kestor::ls::RackSolution solution = kestor::ls::solve_rack(job);
@@ -368,15 +377,18 @@ void print_rack_table(const std::string& only, const std::string& file, bool per
       bought += check.bought;
       bound += rounded;
       if (per_job) {
-        std::fprintf(stderr, "%s job %zu: %s not cut %ld bought %.0f bound rounded up %.0f waste %.0f %.3f s%s\n",
-                     f.name.c_str(), times.size(), check.ok ? "valid" : check.message.c_str(),
-                     check.not_cut, check.bought, rounded, check.waste, times.back(),
+        // A hash of the result file's bytes, to compare plans between builds.
+        unsigned long long hash = 1469598103934665603ULL;
+        for (unsigned char byte : read_all(file)) hash = (hash ^ byte) * 1099511628211ULL;
+        std::fprintf(stderr, "%s job %zu: %s not cut %ld bought %.0f bound rounded up %.0f waste %.0f plan %016llx %.3f s%s\n",
+                     f.name.c_str(), only_job > 0 ? only_job : times.size(), check.ok ? "valid" : check.message.c_str(),
+                     check.not_cut, check.bought, rounded, check.waste, hash, times.back(),
                      f.complete_known && check.not_cut > 0 ? " INCOMPLETE" : "");
       }
     }
     std::sort(times.begin(), times.end());
     std::printf("| %s | %zu | %d | %s | %ld | %d | %d | %.0f | %.0f | %d | %.3f | %.3f |\n",
-                f.name.c_str(), f.calls.size(), valid,
+                f.name.c_str(), times.size(), valid,
                 f.complete_known ? std::to_string(complete).c_str() : "(none known)", not_cut,
                 buying, at_bound, bought, bound, converged, times[times.size() / 2], times.back());
     std::fflush(stdout);
@@ -537,7 +549,9 @@ int main(int argc, char** argv) {
   bool table_only = false;
   bool per_job = false;
   std::string only, literature;
+  size_t only_job = 0;
   for (int a = 1; a < argc; ++a) {
+    if (std::strncmp(argv[a], "--job=", 6) == 0) only_job = std::strtoul(argv[a] + 6, nullptr, 10);
     table_only = table_only || std::strcmp(argv[a], "--table-only") == 0;
     per_job = per_job || std::strcmp(argv[a], "--per-job") == 0;
     if (std::strncmp(argv[a], "--family=", 9) == 0) only = argv[a] + 9;
@@ -545,7 +559,7 @@ int main(int argc, char** argv) {
   }
   for (int a = 1; a < argc; ++a) {
     if (std::strcmp(argv[a], "--rack") == 0) {
-      print_rack_table(only, file, per_job);
+      print_rack_table(only, file, per_job, only_job);
       return 0;
     }
   }

@@ -97,6 +97,10 @@ struct RackLimits {
   long quick_nodes = 2000;     // per quick pricing problem
   long exact_nodes = 200000;   // per exact pricing problem
   long worth_cells = 20000000; // of the table of the bound on the length bought
+  // Of the looser table off every grid, which the stop of a long generation is checked
+  // with; the search per length then makes the bound only at the end, where the looser
+  // one rounds up below the LP.
+  long worth_cells_coarse = 4000000;
   int cbc_nodes = 300;         // branch-and-bound nodes over the generated patterns
   // A plan at the bound rounded up goes to the branch and bound only up to this many
   // columns: beyond, its nodes did not lower the waste of any such plan of the benchmark.
@@ -127,6 +131,14 @@ bool pack_rest(const RackJob& job, const RackArithmetic& exact, const std::vecto
 // not, or the table would be larger (rack_worth.cpp).
 bool most_worth(const RackJob& job, const std::vector<double>& value, long max_cells,
                 std::vector<double>& most);
+
+// The same as an upper bound on any numbers: widths rounded down onto the finest grid of a
+// power of two whose table holds at most max_cells cells (looser than most_worth by less
+// than one step of room per piece of a pattern); false where no such table can be made.
+// With `under`, widths rounded up and rooms down: a lower bound on the most, from patterns
+// that all fit.
+bool most_worth_bound(const RackJob& job, const std::vector<double>& value, long max_cells,
+                      std::vector<double>& most, bool under = false);
 
 // Whether the leftover of a pattern is waste (below MIN OFFCUT), and how much.
 double waste_of(const RackJob& job, const RackArithmetic& exact, double leftover);

@@ -124,7 +124,12 @@ class RackSolver {
                            std::vector<std::pair<int, long>>& plan);
   std::vector<double> branch_and_bound(const std::vector<double>& start);
   RackPlan finish(const std::vector<double>& x) const;
-  double bound_bought() const;
+  // How bound_bought gets the most a pattern of each length is worth where the job's
+  // numbers lie on no grid: by the search per length, by the looser table (looser_ tells
+  // whether it was used), or by the table from below, which gives no bound but a value
+  // that the bound of the search per length cannot exceed (infinite where not made).
+  enum class Worth { kSearch, kLoose, kLooseUnder };
+  double bound_bought(Worth how);
   double lp_bought_now() const;  // the length bought in the LP's solution
   void give_back(std::vector<RackPattern>& entries, std::vector<long>& not_cut) const;
   void give_back_in_bulk(std::vector<RackPattern>& entries, int part, long extra) const;
@@ -143,6 +148,7 @@ class RackSolver {
   double lp_bought_ = 0.0;
   double bought_bound_ = 0.0;
   bool converged_ = false;
+  bool looser_ = false;
   std::vector<std::pair<int, long>> greedy_;
   double lp_value_ = 0.0;
   std::vector<double> reduced_;  // reduced costs of the columns at the LP's optimum
@@ -329,12 +335,25 @@ void RackSolver::generate() {
     if (buys && static_cast<long>(cols_.size()) >= limits_.tail_columns) {
       const double in_lp = lp_bought_now();
       if (in_lp > 0.0) {
-        bought_bound_ = std::max(bought_bound_, bound_bought());
-        const double goal = round_up_to_stock(buy_, bought_bound_);
-        if (round_up_to_stock(buy_, in_lp) <= goal + 1e-9 * goal &&
-            in_lp - bought_bound_ <= 0.5 * (goal - in_lp)) {
-          break;
+        // (Both conditions hold more easily the higher the bound.)
+        auto ends = [&](double bound) {
+          const double goal = round_up_to_stock(buy_, bound);
+          return round_up_to_stock(buy_, in_lp) <= goal + 1e-9 * goal &&
+                 in_lp - bound <= 0.5 * (goal - in_lp);
+        };
+        bought_bound_ = std::max(bought_bound_, bound_bought(Worth::kLoose));
+        bool end = ends(bought_bound_);
+        // Off every grid the looser bound decides where it ends the generation, and the
+        // value from below where not even that would: the search per length runs only
+        // between the two.
+        if (!end && looser_) {
+          const double above = bound_bought(Worth::kLooseUnder);
+          if (above >= COIN_DBL_MAX || ends(std::max(bought_bound_, above))) {
+            bought_bound_ = std::max(bought_bound_, bound_bought(Worth::kSearch));
+            end = ends(bought_bound_);
+          }
         }
+        if (end) break;
       }
     }
     price_round(true, smoothed, added);
@@ -350,7 +369,18 @@ void RackSolver::generate() {
   const double* dj = lp_.dualColumnSolution();
   reduced_.assign(dj, dj + cols_.size());
   lp_bought_ = lp_bought_now();
-  bought_bound_ = std::max(bought_bound_, bound_bought());
+  bought_bound_ = std::max(bought_bound_, bound_bought(Worth::kLoose));
+  // The looser bound, where it was one, gives way to the search per length only where
+  // that could round up higher: not where it rounds up as the LP's bought length or the
+  // value from the table from below do, which the search's bound does not exceed.
+  if (looser_ && !buy_.empty()) {
+    const double above =
+        std::min(lp_bought_, std::max(bought_bound_, bound_bought(Worth::kLooseUnder)));
+    if (round_up_to_stock(buy_, bought_bound_) <
+        round_up_to_stock(buy_, above) - 1e-9 * std::max(1.0, above)) {
+      bought_bound_ = std::max(bought_bound_, bound_bought(Worth::kSearch));
+    }
+  }
 }
 
 double RackSolver::lp_bought_now() const {
@@ -371,9 +401,11 @@ double RackSolver::lp_bought_now() const {
 // (the dual objective of that LP). The values come from the duals of the last LP, in
 // length bought per piece, scaled down (Farley) until no bought pattern is worth more
 // than its length; the most a pattern is worth is most_worth's table of every length at
-// once, or else the exact pricing's upper bound per length, so the bound holds whether
-// or not the column generation converged.
-double RackSolver::bound_bought() const {
+// once, or else (loose) the looser table of most_worth_bound, or else the exact pricing's
+// upper bound per length. Any upper bound of m serves: a larger m of a rack length takes
+// more off, of a bought length scales down more. So the bound holds whether or not the
+// column generation converged.
+double RackSolver::bound_bought(Worth how) {
   const double* dual = lp_.dualRowSolution();
   std::vector<double> value(static_cast<size_t>(n_), 0.0);
   for (int r = 0; r < rows(); ++r) {
@@ -387,7 +419,15 @@ double RackSolver::bound_bought() const {
   const PricingLimits full{limits_.exact_nodes, 0, 200000};
   const int stocks = static_cast<int>(job_.stock.size());
   std::vector<double> most;
-  if (!most_worth(job_, value, limits_.worth_cells, most)) {
+  looser_ = false;
+  if (most_worth(job_, value, limits_.worth_cells, most)) {
+  } else if (how != Worth::kSearch &&
+             most_worth_bound(job_, value, limits_.worth_cells_coarse, most,
+                              how == Worth::kLooseUnder)) {
+    looser_ = true;
+  } else if (how == Worth::kLooseUnder) {
+    return COIN_DBL_MAX;
+  } else {
     // The search per length, only for patterns worth more than the best column of the
     // length (which some valid pattern is worth), or than a length to buy itself (a
     // pattern worth no more leaves the ratio at 1); where it finds none, that floor is

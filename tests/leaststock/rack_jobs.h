@@ -1,7 +1,8 @@
 // Seeded rack runs for the tests and the benchmark: racks of offcuts with lengths to buy,
 // racks alone that were made by cutting the rack itself into the parts (so that a plan
 // cutting every part is known to exist), and racks too small for their parts. Lengths are
-// whole millimetres, so that every printed length names one part or one stock length.
+// whole millimetres, or made from those off every binary grid (in_metres, parts_plus), so
+// that every printed length names one part or one stock length.
 #pragma once
 
 #include "rack.h"
@@ -132,6 +133,23 @@ inline RackCall small_rack(unsigned seed, int lengths, int parts, double share) 
       have -= call.stock[s];
     }
   }
+  return call;
+}
+
+// The call with every length in metres (mm / 1000 as a float: three decimals, on no
+// binary grid), the cut width and MIN OFFCUT too.
+inline RackCall in_metres(RackCall call) {
+  auto metres = [](float mm) { return static_cast<float>(static_cast<double>(mm) / 1000.0); };
+  for (float& l : call.stock) l = metres(l);
+  for (size_t i = 1; i < call.len.size(); ++i) call.len[i] = metres(call.len[i]);
+  call.cut = metres(call.cut);
+  call.min_offcut = metres(call.min_offcut);
+  return call;
+}
+
+// The call with `extra` added to every part length (0.3: tenths of a millimetre).
+inline RackCall parts_plus(RackCall call, float extra) {
+  for (size_t i = 1; i < call.len.size(); ++i) call.len[i] += extra;
   return call;
 }
 

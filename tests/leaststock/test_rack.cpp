@@ -290,8 +290,11 @@ TEST(RackSolve, BuysTheBoundRoundedUp) {
 }
 
 // What a pattern of each stock length is worth at most, against every pattern counted
-// out: the best that fits where the numbers lie on a grid (whole millimetres, halves, at
-// the tolerance's edge); off every grid (tenths) no table.
+// out. Where the numbers lie on a grid (whole millimetres, halves, at the tolerance's
+// edge) the table is exact; off every grid (tenths, metres to three decimals) there is no
+// exact table, and the looser one bounds the best from above and its table from below
+// from below, also where few cells force a coarse grid (the bound on the length bought
+// holds only while the first never falls below the best).
 TEST(RackWorth, BoundsTheBestPatternOfEachLength) {
   struct Case {
     const char* what;
@@ -300,11 +303,20 @@ TEST(RackWorth, BoundsTheBestPatternOfEachLength) {
     std::vector<long> qty;
     std::vector<double> value;
     bool exact;
+    long cells;
   };
   const Case cases[] = {
-      {"whole", {1000, 997, 6000}, {500, 333, 250}, 3, {3, 4, 9}, {5.0, 3.4, 2.4}, true},
-      {"halves", {1000, 1003.5f}, {498.5f, 250.5f}, 3, {2, 4}, {1.0, 0.6}, true},
-      {"tenths", {1000.3f, 2000.7f}, {333.3f, 199.9f}, 0.1f, {6, 10}, {2.0, 1.1}, false},
+      {"whole", {1000, 997, 6000}, {500, 333, 250}, 3, {3, 4, 9}, {5.0, 3.4, 2.4}, true, 1000000},
+      {"halves", {1000, 1003.5f}, {498.5f, 250.5f}, 3, {2, 4}, {1.0, 0.6}, true, 1000000},
+      {"tenths", {1000.3f, 2000.7f}, {333.3f, 199.9f}, 0.1f, {6, 10}, {2.0, 1.1}, false, 1000000},
+      // Three pieces of 333.3 + 0.1 are 1000.2: within 1000.1 + 0.1 + 0.001 only by the
+      // tolerance's 0.001, which a width rounded up past it would lose.
+      {"tenths at the edge", {1000.1f, 666.7f}, {333.3f, 333.2f}, 0.1f, {3, 2}, {1.0, 0.99},
+       false, 1000000},
+      {"metres", {6.0f, 2.345f, 12.0f}, {1.275f, 0.803f, 2.017f, 0.4f}, 0.003f, {4, 5, 3, 9},
+       {1.3, 0.8, 2.1, 0.39}, false, 1000000},
+      {"coarse grid", {1000.3f, 2000.7f}, {333.3f, 199.9f, 150.3f}, 0.1f, {6, 10, 3},
+       {2.0, 1.1, 0.3}, false, 600},
   };
   for (const Case& c : cases) {
     RackJob job;
@@ -314,9 +326,12 @@ TEST(RackWorth, BoundsTheBestPatternOfEachLength) {
     job.len = c.len;
     job.qty = c.qty;
     const RackArithmetic exact(job);
-    std::vector<double> most;
-    ASSERT_EQ(most_worth(job, c.value, 1000000, most), c.exact) << c.what;
-    if (!c.exact) continue;
+    std::vector<double> most, over, under;
+    ASSERT_EQ(most_worth(job, c.value, c.cells, most), c.exact) << c.what;
+    if (!c.exact) {
+      ASSERT_TRUE(most_worth_bound(job, c.value, c.cells, over)) << c.what;
+      ASSERT_TRUE(most_worth_bound(job, c.value, c.cells, under, true)) << c.what;
+    }
     for (size_t s = 0; s < c.stock.size(); ++s) {
       double best = 0.0;
       std::vector<int> count(c.len.size(), 0);
@@ -330,7 +345,16 @@ TEST(RackWorth, BoundsTheBestPatternOfEachLength) {
         if (i == count.size()) break;
         ++count[i];
       }
-      EXPECT_NEAR(most[s], best, 1e-9) << c.what << " stock " << s;
+      if (c.exact) {
+        EXPECT_NEAR(most[s], best, 1e-9) << c.what << " stock " << s;
+      } else {
+        EXPECT_GE(over[s], best - 1e-9) << c.what << " stock " << s;
+        EXPECT_LE(under[s], best + 1e-9) << c.what << " stock " << s;
+        // A fine grid loses nothing here: the looser table finds the best itself.
+        if (c.cells >= 1000000) {
+          EXPECT_NEAR(over[s], best, 1e-9) << c.what << " stock " << s;
+        }
+      }
     }
   }
 }
