@@ -231,7 +231,8 @@ bool use_search_engine(int slot);
 // completion/split_search.h): open_split_searches lets the searches that begin from now on
 // do so, when a thread is idle, or every one of them with `always`; close_split_searches
 // ends that. An idle thread calls help_split_searches, which works on the shared searches
-// until `finished` is set (end_split_help wakes it to see that). serve_plan_build tells
+// until `finished` is set (end_split_help wakes it to see that); unless `wait`, it ends
+// as soon as there is nothing to do while the call's searches have all been small. serve_plan_build tells
 // which plan build the calling thread's searches serve: the lower start indexes are
 // helped first.
 //
@@ -241,7 +242,7 @@ bool use_search_engine(int slot);
 enum class SplitSearches { when_idle, every, every_loosest };
 void open_split_searches(SplitSearches which);
 void close_split_searches();
-void help_split_searches(const std::atomic<bool>& finished);
+void help_split_searches(const std::atomic<bool>& finished, bool wait);
 void end_split_help();
 void serve_plan_build(int start_index);
 // Which searches the calls on several threads split from now on (when_idle unless a test

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
@@ -86,7 +87,11 @@ struct Pool {
   int done = 0;  // builds done
   double best_total = NO_PLAN_TOTAL;
   std::atomic<bool> finished{false};  // every build is done
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 };
+
+// How long into a call a thread that runs out of builds stays to help anyway.
+constexpr std::chrono::milliseconds WAIT_AFTER{2};
 
 // Keeps or passes over every plan from kept + 1 on whose build is done, in order.
 void keep_done_plans(Pool& pool) {
@@ -119,8 +124,11 @@ void build_plans(Pool& pool, int engine, int s) {
       end_split_help();
     }
   }
-  // No build is left to start: help with the searches of the builds still under way.
-  help_split_searches(pool.finished);
+  // No build is left to start: help with the searches of the builds still under way. (A
+  // thread that runs out this early in the call leaves at once unless a search of the
+  // call is big: a short call is not kept waiting at its end for it to wake.)
+  const bool wait = std::chrono::steady_clock::now() - pool.started >= WAIT_AFTER;
+  help_split_searches(pool.finished, wait);
 }
 
 // A helper thread: as build_plans, a little below the priority of the calling thread. The

@@ -309,7 +309,9 @@ void close_split_searches() {
   split_pool.loosest = false;
 }
 
-void help_split_searches(const std::atomic<bool>& finished) { help_split(finished); }
+void help_split_searches(const std::atomic<bool>& finished, bool wait) {
+  help_split(finished, wait);
+}
 
 void end_split_help() {
   const std::lock_guard<std::mutex> hold(split_pool.lock);

@@ -82,8 +82,7 @@ struct SplitPool {
   std::atomic<bool> always{false};  // every search of the call is split (the tests)
   bool loosest = false;  // every task takes its level's own limit (the tests; set before the call)
   std::atomic<int> idle{0};         // threads waiting for a task
-  // Some search of the call reached SPLIT_FROM levels: until then a thread with no build
-  // left ends at once rather than wait for tasks (and be woken to end).
+  // Some search of the call reached SPLIT_FROM levels (see help_split).
   std::atomic<bool> big{false};
   int active = 0;
   SplitSearch* searches[SPLIT_DEPTH * TABLE_SLOTS] = {};
@@ -532,14 +531,17 @@ bool split_search(int16_t* work_qty, cut_pattern* pattern, float* remaining, int
 }
 
 // An idle thread of the call: searches the tasks of the split searches until `finished`
-// says the call is done, or at once ends where no search of the call has been big.
-void help_split(const std::atomic<bool>& finished) {
+// says the call is done. Unless `wait` (or a search of the call has been big), it ends as
+// soon as no task is waiting: a short call would otherwise wait at its end for its idle
+// threads to wake only to end.
+void help_split(const std::atomic<bool>& finished, bool wait) {
   SplitPool& pool = split_pool;
   std::unique_lock<std::mutex> hold(pool.lock);
   for (;;) {
     if (finished.load(std::memory_order_acquire)) return;
     if (run_any(hold, std::numeric_limits<int>::max())) continue;
-    if (!pool.big.load(std::memory_order_relaxed) && !pool.always.load(std::memory_order_relaxed))
+    if (!wait && !pool.big.load(std::memory_order_relaxed) &&
+        !pool.always.load(std::memory_order_relaxed))
       return;
     pool.idle.fetch_add(1, std::memory_order_relaxed);
     pool.changed.wait(hold);
