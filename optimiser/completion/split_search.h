@@ -30,8 +30,8 @@
 // task may be split in the same way in turn (split_level), a few deep.
 //
 // Used only in calls whose plan builds run on several threads, for searches that begin
-// while some thread of the call has nothing to do (or, for the tests, for every search);
-// on one thread nothing here runs. The tasks live in the engine of the thread whose search
+// while some thread of the call has nothing to do, on an engine whose searches were big
+// lately (or, for the tests, for every search); on one thread nothing here runs. The tasks live in the engine of the thread whose search
 // they belong to, so nothing is allocated.
 #pragma once
 
