@@ -96,6 +96,9 @@ struct RackLimits {
   int lp_iterations = 200000;  // simplex iterations per LP solve
   long quick_nodes = 2000;     // per quick pricing problem
   long exact_nodes = 200000;   // per exact pricing problem
+  // The same off every grid, where a round that finds no column runs again with
+  // exact_nodes (rack_solve.cpp).
+  long exact_nodes_off_grid = 20000;
   long worth_cells = 20000000; // of the table of the bound on the length bought
   // Of the looser table off every grid, which the stop of a long generation is checked
   // with; the search per length then makes the bound only at the end, where the looser
@@ -131,6 +134,10 @@ bool pack_rest(const RackJob& job, const RackArithmetic& exact, const std::vecto
 // not, or the table would be larger (rack_worth.cpp).
 bool most_worth(const RackJob& job, const std::vector<double>& value, long max_cells,
                 std::vector<double>& most);
+
+// The coarsest grid of 1, 1/2, 1/4 or 1/8 that every stock length, part length and the cut
+// width lie on (where most_worth's table is exact), or 0 where none does.
+double rack_grid(const RackJob& job);
 
 // The same as an upper bound on any numbers: widths rounded down onto the finest grid of a
 // power of two whose table holds at most max_cells cells (looser than most_worth by less

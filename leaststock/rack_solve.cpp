@@ -90,6 +90,7 @@ class RackSolver {
       }
     }
     std::sort(buy_.begin(), buy_.end());
+    off_grid_ = rack_grid(job) == 0.0;
   }
 
   RackSolution solve();
@@ -117,8 +118,9 @@ class RackSolver {
   int add_pattern(int s, const std::vector<int>& count);
   void sync_lp();  // the LP takes the columns made since it last did
   void generate();
+  // `full`: the exact pricing with all of its nodes, also off every grid.
   void price_round(bool exact_round, const std::vector<double>& dual, int& added,
-                   const std::vector<long>* most = nullptr);
+                   const std::vector<long>* most = nullptr, bool full = false);
   bool dive(double goal, std::vector<double>& x);
   std::vector<long> repair(std::vector<long> left, std::vector<long> rack_left,
                            std::vector<std::pair<int, long>>& plan);
@@ -149,6 +151,7 @@ class RackSolver {
   double bought_bound_ = 0.0;
   bool converged_ = false;
   bool looser_ = false;
+  bool off_grid_ = false;  // the job's numbers lie on no grid of most_worth
   std::vector<std::pair<int, long>> greedy_;
   double lp_value_ = 0.0;
   std::vector<double> reduced_;  // reduced costs of the columns at the LP's optimum
@@ -207,7 +210,7 @@ void RackSolver::sync_lp() {
 }
 
 void RackSolver::price_round(bool exact_round, const std::vector<double>& dual, int& added,
-                             const std::vector<long>* most) {
+                             const std::vector<long>* most, bool full) {
   std::vector<double> pi(static_cast<size_t>(n_), 0.0);
   for (int r = 0; r < rows(); ++r) pi[static_cast<size_t>(part_of_row_[static_cast<size_t>(r)])] = std::max(0.0, dual[r]);
   const int stocks = static_cast<int>(job_.stock.size());
@@ -243,9 +246,14 @@ void RackSolver::price_round(bool exact_round, const std::vector<double>& dual, 
       }
       floor += 1e-9 * std::max(1.0, std::fabs(floor));
       const PricingLimits quick{limits_.quick_nodes, 0, 200000};
-      const PricingLimits full{limits_.exact_nodes, 0, 200000};
+      // Off every grid the exact search has no dynamic programming to hand over to, and
+      // spends its nodes on proving the best where a column worth more than the floor is
+      // all a round needs: fewer nodes first, all of them where a round finds none.
+      const long nodes = off_grid_ && !full ? std::min(limits_.exact_nodes, limits_.exact_nodes_off_grid)
+                                            : limits_.exact_nodes;
+      const PricingLimits exact{nodes, 0, 200000};
       const BestPattern p = exact_round
-                                ? best_pattern(pricing, 0, value, pricing.qty, floor, full)
+                                ? best_pattern(pricing, 0, value, pricing.qty, floor, exact)
                                 : quick_pattern(pricing, 0, value, pricing.qty, floor, quick);
       const size_t before = cols_.size();
       if (p.value > floor) add_pattern(s, p.count);
@@ -358,6 +366,7 @@ void RackSolver::generate() {
     }
     price_round(true, smoothed, added);
     if (added == 0) price_round(true, current, added);
+    if (added == 0 && off_grid_) price_round(true, current, added, nullptr, true);
     if (added == 0) {
       converged_ = true;
       break;
@@ -618,7 +627,7 @@ bool RackSolver::dive(double goal, std::vector<double>& x) {
       // The quick pricing first; the exact one where it finds nothing.
       int added = 0;
       price_round(false, current, added, &node.left);
-      if (added == 0) price_round(true, current, added, &node.left);
+      if (added == 0) price_round(true, current, added, &node.left, true);
       if (added == 0) return false;
       sync_lp();
       lp_.primal();

@@ -107,6 +107,8 @@ bool worth_on_grid(const RackJob& job, const std::vector<double>& value, double 
 
 }  // namespace
 
+double rack_grid(const RackJob& job) { return grid_of(job); }
+
 bool most_worth(const RackJob& job, const std::vector<double>& value, long max_cells,
                 std::vector<double>& most) {
   const double grid = grid_of(job);

@@ -171,8 +171,12 @@ constexpr unsigned kSeeds = 3;
 
 TEST(RackEntry, FamiliesPassTheChecker) {
   for (unsigned seed = 1; seed <= kSeeds; ++seed) {
+    // Off the grid too: tenths and metres, where the pricing and the bound take other ways.
     const RackCall calls[] = {jobs::offcut_rack(seed, 5, 1, 15), jobs::offcut_rack(seed, 30, 2, 40),
-                              jobs::cut_rack(seed, 10, 20), jobs::small_rack(seed, 10, 20, 0.6)};
+                              jobs::cut_rack(seed, 10, 20),
+                              jobs::parts_plus(jobs::offcut_rack(seed, 10, 2, 25), 0.3f),
+                              jobs::in_metres(jobs::offcut_rack(seed, 10, 2, 25)),
+                              jobs::small_rack(seed, 10, 20, 0.6)};
     for (size_t k = 0; k < std::size(calls); ++k) {
       const std::string file = run(calls[k]);
       const RackCheck check = check_rack_file(calls[k], file);
@@ -180,7 +184,7 @@ TEST(RackEntry, FamiliesPassTheChecker) {
                             << file;
       // Where a plan cutting everything is known (it can buy, or the rack was cut into
       // the parts), that is what comes out; a rack too small leaves pieces uncut.
-      if (k < 3) EXPECT_EQ(check.not_cut, 0) << "seed " << seed << " family " << k;
+      if (k + 1 < std::size(calls)) EXPECT_EQ(check.not_cut, 0) << "seed " << seed << " family " << k;
       else EXPECT_GT(check.not_cut, 0) << "seed " << seed;
     }
   }
