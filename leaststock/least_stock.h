@@ -94,6 +94,7 @@ struct Limits {
                                   // of the pricing's dynamic programming
   int dive_candidates = 4;        // patterns the LP cuts in part that a dive step tries
   long dive_iterations = 6000;    // simplex iterations of one dive's LP solves
+  long dive_work = 12000000;      // and those iterations times the patterns of the LP
   long cbc_work = 1000000;        // nodes times patterns of one branch and bound
   long default_search_levels = 10000000;  // levels of kestor_2's completion searches
                                           // before the mode goes on without the rest

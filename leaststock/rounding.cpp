@@ -72,9 +72,22 @@ std::vector<Entry> dive(const Job& job, Master& master, std::vector<long> left, 
   std::vector<Entry> plan;
   double taken = base;
   const long iterations_at_start = master.iterations();
+  // An iteration costs in proportion to the patterns of the LP: over thousands of them
+  // (lengths over several decades) the dive stops at limits.dive_work, and holds its
+  // candidates to the stock still within reach (below).
+  auto work = [&] {
+    return static_cast<double>(master.iterations() - iterations_at_start) *
+           static_cast<double>(master.columns().size());
+  };
+  const bool dear = static_cast<double>(master.columns().size()) *
+                        static_cast<double>(limits.dive_iterations) >
+                    static_cast<double>(limits.dive_work);
   for (int step = 0;; ++step) {
     // Out of simplex iterations: what is left stays for the repair.
-    if (master.iterations() - iterations_at_start > limits.dive_iterations) break;
+    if (master.iterations() - iterations_at_start > limits.dive_iterations ||
+        work() > static_cast<double>(limits.dive_work)) {
+      break;
+    }
     if (step > 0) {
       master.set_demand(left);
       master.generate(Until::lp_optimum);
@@ -101,6 +114,19 @@ std::vector<Entry> dive(const Job& job, Master& master, std::vector<long> left, 
           std::min<size_t>(static_cast<size_t>(std::max(1, limits.dive_candidates)),
                            partial.size());
       size_t chosen = partial.front().second;
+      // Over many patterns the candidates are held to the least stock still within
+      // reach: the rounded bound, or, once the LP of what is left (over the patterns at
+      // hand) already rounds up above it, that LP's own rounding. A goal out of reach
+      // fails every test alike and leaves the choice to the first candidate after
+      // pricing for each; a goal within reach picks the one that keeps the stock where it
+      // is, often without pricing. Over few patterns those tests are cheap, and the
+      // columns their pricing adds serve the stages after the dive.
+      double step_goal = goal;
+      const double now = dear ? master.restricted_value() : COIN_DBL_MAX;
+      if (now < COIN_DBL_MAX) {
+        step_goal = std::max(goal, round_up_to_stock(job.bar, taken + now, limits));
+      }
+      const double reach = step_goal + tolerance_of(step_goal);
       for (size_t c = 0; c < tries && tries > 1; ++c) {
         const Column column = master.columns().columns()[partial[c].second];
         std::vector<long> after = left;
@@ -112,13 +138,13 @@ std::vector<Entry> dive(const Job& job, Master& master, std::vector<long> left, 
         const double at_hand = master.restricted_value();
         if (round_up_to_stock(job.bar,
                               taken + static_cast<double>(job.bar[column.bar]) + at_hand,
-                              limits) <= goal + tolerance_of(goal)) {
+                              limits) <= reach) {
           chosen = partial[c].second;
           break;
         }
         const double rest = master.generate(Until::rounded_bound_met).bound;
         const double with = taken + static_cast<double>(job.bar[column.bar]) + rest;
-        if (round_up_to_stock(job.bar, with, limits) <= goal + tolerance_of(goal)) {
+        if (round_up_to_stock(job.bar, with, limits) <= reach) {
           chosen = partial[c].second;
           break;
         }

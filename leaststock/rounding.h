@@ -30,10 +30,13 @@ void repair(const Job& job, std::vector<long>& left, std::vector<Entry>& plan,
 // often as it does (rounded down), or, when it cuts none whole, one bar of a pattern it
 // cuts in part: of the few it cuts most (limits.dive_candidates), the first after which
 // the LP of what is left, with new patterns, still allows a plan at the rounded bound
-// `goal` (with `base` the stock already taken outside `left`). Then the same for the
-// demand left, until nothing is, or until its LP solves have taken more than
-// limits.dive_iterations simplex iterations (the plan then covers part of `left`). The
-// master's demand must be `left`, its LP solved.
+// `goal` (with `base` the stock already taken outside `left`); over more than
+// limits.dive_work / limits.dive_iterations patterns, where that goal is out of reach
+// already, the LP of what is left rounded up instead. Then the same for the demand left,
+// until nothing is, or until its LP solves have taken more than limits.dive_iterations
+// simplex iterations, or those iterations times the LP's patterns more than
+// limits.dive_work (the plan then covers part of `left`). The master's demand must be
+// `left`, its LP solved.
 std::vector<Entry> dive(const Job& job, Master& master, std::vector<long> left, double base,
                         double goal, const Limits& limits);
 

@@ -142,8 +142,12 @@ std::vector<Entry> cover_rest(const Job& job, Master& master, const std::vector<
       rest = std::move(dived);
     }
   }
-  const bool searched = beside && take_beside(job, *beside, rest);
-  if (!searched && above() && search) {
+  // The search beside, from the greedy plan, stands even where the dive came out a
+  // longest bar or more below what it found: run again from the dive's plan, it found
+  // a better plan on none of the benchmark's inputs, and cost a second search as long.
+  if (beside) {
+    take_beside(job, *beside, rest);
+  } else if (above() && search) {
     master.set_demand(left);
     search_clipped(job, rows, clipped_to(master.columns(), left), left, rest, target, limits);
   }

@@ -336,6 +336,36 @@ TEST(LeastStock, RepairPastItsCountStillCoversEveryPart) {
   }
 }
 
+// Over many patterns the dive holds its candidates to the stock still within reach and
+// stops at a count of iterations times patterns: here on every job, however few its
+// patterns (the ratio of the two limits is the count of patterns above which it does),
+// and once stopped at its first step. The plan covers every part, fits, and is the same
+// on a second run.
+TEST(LeastStock, DiveOverManyPatternsGivesOnePlanThatFits) {
+  struct Case {
+    long iterations;
+    long work;
+  };
+  const Case cases[] = {{10000000, 100000000}, {1, 2}};
+  for (const Case& c : cases) {
+    Limits dear;
+    dear.dive_iterations = c.iterations;
+    dear.dive_work = c.work;
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+      const CalcJob calc = jobs::realistic({6000, 12000}, 30, seed);
+      Job job{{6000, 12000}, calc.cut, {}, {}};
+      for (int i = 1; i <= calc.n(); ++i) {
+        job.len.push_back(calc.len[static_cast<size_t>(i)]);
+        job.qty.push_back(calc.qty[static_cast<size_t>(i)]);
+      }
+      const Solution solution = solve_least_stock(job, dear);
+      ASSERT_FALSE(solution.plan.empty()) << "work " << c.work << " seed " << seed;
+      EXPECT_EQ(check_solution(job, solution), "") << "work " << c.work << " seed " << seed;
+      EXPECT_EQ(solve_least_stock(job, dear).stock, solution.stock);
+    }
+  }
+}
+
 // The searches run beside other stages on threads of their own: the branch and bound on
 // what rounding leaves beside the dive (here on every job, however few its patterns), and
 // the one for a plan at the bound beside both, cancelled where they reach it. The plan
