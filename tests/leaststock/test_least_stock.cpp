@@ -317,6 +317,17 @@ TEST(LeastStock, SeededJobsOfEveryScaleGivePlansThatFit) {
 
 // Past its count of patterns the repair cuts the rest part by part: still a plan that
 // covers every part and fits, with the limits of the later stages off as well.
+// A seeded job of 30 realistic part lengths on bars of 6 and 12 m.
+Job realistic_job(unsigned seed) {
+  const CalcJob calc = jobs::realistic({6000, 12000}, 30, seed);
+  Job job{{6000, 12000}, calc.cut, {}, {}};
+  for (int i = 1; i <= calc.n(); ++i) {
+    job.len.push_back(calc.len[static_cast<size_t>(i)]);
+    job.qty.push_back(calc.qty[static_cast<size_t>(i)]);
+  }
+  return job;
+}
+
 TEST(LeastStock, RepairPastItsCountStillCoversEveryPart) {
   Limits bare;
   bare.repair_patterns = 0;
@@ -324,12 +335,7 @@ TEST(LeastStock, RepairPastItsCountStillCoversEveryPart) {
   bare.cbc_nodes = 0;
   bare.residual_cbc_nodes = 0;
   for (unsigned seed = 1; seed <= 3; ++seed) {
-    const CalcJob calc = jobs::realistic({6000, 12000}, 30, seed);
-    Job job{{6000, 12000}, calc.cut, {}, {}};
-    for (int i = 1; i <= calc.n(); ++i) {
-      job.len.push_back(calc.len[static_cast<size_t>(i)]);
-      job.qty.push_back(calc.qty[static_cast<size_t>(i)]);
-    }
+    const Job job = realistic_job(seed);
     const Solution solution = solve_least_stock(job, bare);
     ASSERT_FALSE(solution.plan.empty());
     EXPECT_EQ(check_solution(job, solution), "");
@@ -352,12 +358,7 @@ TEST(LeastStock, DiveOverManyPatternsGivesOnePlanThatFits) {
     dear.dive_iterations = c.iterations;
     dear.dive_work = c.work;
     for (unsigned seed = 1; seed <= 3; ++seed) {
-      const CalcJob calc = jobs::realistic({6000, 12000}, 30, seed);
-      Job job{{6000, 12000}, calc.cut, {}, {}};
-      for (int i = 1; i <= calc.n(); ++i) {
-        job.len.push_back(calc.len[static_cast<size_t>(i)]);
-        job.qty.push_back(calc.qty[static_cast<size_t>(i)]);
-      }
+      const Job job = realistic_job(seed);
       const Solution solution = solve_least_stock(job, dear);
       ASSERT_FALSE(solution.plan.empty()) << "work " << c.work << " seed " << seed;
       EXPECT_EQ(check_solution(job, solution), "") << "work " << c.work << " seed " << seed;
@@ -376,12 +377,7 @@ TEST(LeastStock, SearchBesideTheDiveGivesOnePlanThatFits) {
   // Jobs whose greedy plan of the rest lies above its target, so that the search runs.
   for (unsigned seed : {30002u, 30013u, 30017u}) {
     SCOPED_TRACE(seed);
-    const CalcJob calc = jobs::realistic({6000, 12000}, 30, seed);
-    Job job{{6000, 12000}, calc.cut, {}, {}};
-    for (int i = 1; i <= calc.n(); ++i) {
-      job.len.push_back(calc.len[static_cast<size_t>(i)]);
-      job.qty.push_back(calc.qty[static_cast<size_t>(i)]);
-    }
+    const Job job = realistic_job(seed);
     const Solution first = solve_least_stock(job, beside);
     ASSERT_FALSE(first.plan.empty());
     EXPECT_EQ(check_solution(job, first), "");
