@@ -66,6 +66,29 @@ void repair(const Job& job, std::vector<long>& left, std::vector<Entry>& plan,
   }
 }
 
+namespace {
+
+// Appends every pattern the master's LP cuts a whole number of times (as often as it
+// does) to `plan`, and returns the patterns it cuts only in part, as (-value, column),
+// in column order.
+std::vector<std::pair<double, size_t>> take_whole_columns(Master& master,
+                                                          std::vector<Entry>& plan) {
+  const std::vector<Column>& cols = master.columns().columns();
+  const double* x = master.solution();
+  std::vector<std::pair<double, size_t>> partial;
+  for (size_t k = 0; k < cols.size(); ++k) {
+    const long t = whole_count_within(x[k] + 1e-7, MOST_TIMES);
+    if (t <= 0) {
+      if (x[k] > 1e-9) partial.emplace_back(-x[k], k);
+      continue;
+    }
+    plan.push_back(Entry{cols[k].bar, cols[k].count, t});
+  }
+  return partial;
+}
+
+}  // namespace
+
 std::vector<Entry> dive(const Job& job, Master& master, std::vector<long> left, double base,
                         double goal, const Limits& limits) {
   const int n = static_cast<int>(job.len.size());
@@ -92,20 +115,13 @@ std::vector<Entry> dive(const Job& job, Master& master, std::vector<long> left, 
       master.set_demand(left);
       master.generate(Until::lp_optimum);
     }
-    const std::vector<Column>& cols = master.columns().columns();
-    const double* x = master.solution();
-    bool whole = false;
-    std::vector<std::pair<double, size_t>> partial;
-    for (size_t k = 0; k < cols.size(); ++k) {
-      const long t = whole_count_within(x[k] + 1e-7, MOST_TIMES);
-      if (t <= 0) {
-        if (x[k] > 1e-9) partial.emplace_back(-x[k], k);
-        continue;
-      }
-      whole = true;
-      plan.push_back(Entry{cols[k].bar, cols[k].count, t});
-      taken += static_cast<double>(job.bar[cols[k].bar]) * static_cast<double>(t);
-      for (int i = 0; i < n; ++i) left[i] -= t * cols[k].count[i];
+    const size_t before = plan.size();
+    std::vector<std::pair<double, size_t>> partial = take_whole_columns(master, plan);
+    const bool whole = plan.size() > before;
+    for (size_t e = before; e < plan.size(); ++e) {
+      const Entry& entry = plan[e];
+      taken += static_cast<double>(job.bar[entry.bar]) * static_cast<double>(entry.times);
+      for (int i = 0; i < n; ++i) left[i] -= entry.times * entry.count[i];
     }
     if (!whole) {
       if (partial.empty()) break;  // nothing left to cut
@@ -185,18 +201,9 @@ class GoalDive {
       return false;
     }
     const std::vector<Column>& cols = master_.columns().columns();
-    const double* x = master_.solution();
     // Every pattern the LP cuts whole, as often: the LP of the rest keeps its value.
     const size_t before = plan.size();
-    std::vector<std::pair<double, size_t>> partial;
-    for (size_t k = 0; k < cols.size(); ++k) {
-      const long t = whole_count_within(x[k] + 1e-7, MOST_TIMES);
-      if (t <= 0) {
-        if (x[k] > 1e-9) partial.emplace_back(-x[k], k);
-        continue;
-      }
-      plan.push_back(Entry{cols[k].bar, cols[k].count, t});
-    }
+    std::vector<std::pair<double, size_t>> partial = take_whole_columns(master_, plan);
     if (plan.size() > before) {
       for (size_t e = before; e < plan.size(); ++e) take(plan[e], left, taken);
       if (node(left, taken, plan, discrepancies)) return true;
