@@ -8,6 +8,8 @@
 // pattern within its bar in real numbers, and no less stock than the bound it reports.
 #include "least_stock.h"
 
+#include "fuzz_bytes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -17,39 +19,20 @@
 #include <set>
 #include <vector>
 
-namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
-struct Bytes {
-  const uint8_t* data;
-  size_t size;
-  size_t at = 0;
-  uint8_t byte() { return at < size ? data[at++] : 0; }
-  float raw_float() {
-    uint32_t bits = 0;
-    for (int k = 0; k < 4; ++k) bits = bits << 8 | byte();
-    float value = 0.0f;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-  }
-};
-
-}  // namespace
+using kestor::fuzzing::Bytes;
+using kestor::fuzzing::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Bytes in{data, size};
   kestor::ls::Job job;
   const int bars = 1 + in.byte() % 2;
-  for (int b = 0; b < bars; ++b) job.bar.push_back(std::fabs(in.raw_float()));
+  for (int b = 0; b < bars; ++b) job.bar.push_back(in.raw_float());
   std::sort(job.bar.begin(), job.bar.end());
-  job.cut = std::fabs(in.raw_float());
+  job.cut = in.raw_float();
   if (in.byte() % 2 == 0) job.cut = 0.0f;
   const int n = 1 + in.byte() % 8;
   std::set<float, std::greater<float>> lengths;
-  for (int i = 0; i < n; ++i) lengths.insert(std::fabs(in.raw_float()));
+  for (int i = 0; i < n; ++i) lengths.insert(in.raw_float());
   job.len.assign(lengths.begin(), lengths.end());
   for (size_t i = 0; i < job.len.size(); ++i) job.qty.push_back(1 + in.byte() % 64);
   for (float b : job.bar) {

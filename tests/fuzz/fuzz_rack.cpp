@@ -8,6 +8,8 @@
 // listed as not cut.
 #include "rack.h"
 
+#include "fuzz_bytes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -19,23 +21,8 @@
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
-struct Bytes {
-  const uint8_t* data;
-  size_t size;
-  size_t at = 0;
-  uint8_t byte() { return at < size ? data[at++] : 0; }
-  float raw_float() {
-    uint32_t bits = 0;
-    for (int k = 0; k < 4; ++k) bits = bits << 8 | byte();
-    float value = 0.0f;
-    std::memcpy(&value, &bits, sizeof value);
-    return std::fabs(value);
-  }
-};
+using kestor::fuzzing::Bytes;
+using kestor::fuzzing::Check;
 
 bool usable(float v) { return std::isfinite(v) && v > 0.0f; }
 
